@@ -1,0 +1,36 @@
+# Front door: `make` builds both executables, `make test` builds and runs every test
+# under wine64, `make run` starts the installer on the built-in demo.
+JOBS ?= $(shell nproc)
+B32 := build/win32
+B64 := build/win64
+
+.PHONY: all deps build32 build64 test run bench clean format
+
+all: build32 build64
+
+deps:
+	@./tools/install-deps.sh
+
+$(B32)/CMakeCache.txt:
+	cmake -S . -B $(B32) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+
+$(B64)/CMakeCache.txt:
+	cmake -S . -B $(B64) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel -DVELLUCENT_TESTS=ON >/dev/null
+
+build32: deps $(B32)/CMakeCache.txt
+	@cmake --build $(B32) -j $(JOBS)
+
+build64: deps $(B64)/CMakeCache.txt
+	@cmake --build $(B64) -j $(JOBS)
+
+test: all
+	@./tools/run-tests.sh $(B64)
+
+run: all
+	@./tools/demo.sh
+
+clean:
+	rm -rf build dist
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,0 +1,9 @@
+// Folder of an application registered under a known key.
+#pragma once
+
+#include <windows.h>
+
+// Reads the default value of keyPath\subkeyPath (a program path or command line) and
+// reduces it to the program's folder with its trailing backslash, leading quote removed.
+// Returns output (kRegText characters) holding the folder, or null.
+char* LookupAppFolder(HKEY root, const char* keyPath, const char* subkeyPath, char* output);

@@ -1,0 +1,60 @@
+#include "discovery/registry.h"
+
+RegistryState g_registry = {0, 0};
+
+namespace {
+constexpr DWORD kNameChars = 256;
+constexpr DWORD kDataBytes = 256;
+
+// The registry does not promise a terminator for REG_SZ data; the buffers are larger
+// than the data size passed, so one always fits after the bytes read.
+void TerminateText(char* data, DWORD type, DWORD size) {
+    if (type != REG_SZ) size = 0;
+    data[size < kDataBytes ? size : kDataBytes] = 0;
+}
+}  // namespace
+
+REGSAM RegistryAccessMask(int view64) {
+#ifdef _WIN64
+    return KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+#else
+    return view64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ;
+#endif
+}
+
+LONG ReadRegString(HKEY root, const char* keyPath, const char* valueName, char* data) {
+    HKEY key;
+    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    if (status != ERROR_SUCCESS) return status;
+    DWORD type = REG_SZ, size = kDataBytes;
+    status = RegQueryValueExA(key, valueName, nullptr, &type, (BYTE*)data, &size);
+    if (status == ERROR_SUCCESS) TerminateText(data, type, size);
+    RegCloseKey(key);
+    return status;
+}
+
+LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
+    HKEY key;
+    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    if (status != ERROR_SUCCESS) {
+        g_registry.valueCursor = 0;
+        return status;
+    }
+    DWORD type = REG_SZ, nameSize = kNameChars, size = kDataBytes;
+    status = RegEnumValueA(key, g_registry.valueCursor, name, &nameSize, nullptr, &type, (BYTE*)data, &size);
+    if (status == ERROR_SUCCESS) TerminateText(data, type, size);
+    g_registry.valueCursor++;
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) g_registry.valueCursor = 0;
+    return status;
+}
+
+LONG EnumRegSubkey(HKEY root, const char* keyPath, char* name, DWORD index) {
+    HKEY key;
+    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    if (status != ERROR_SUCCESS) return status;
+    DWORD nameSize = kNameChars;
+    status = RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return status;
+}

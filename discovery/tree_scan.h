@@ -1,0 +1,27 @@
+// Registry tree walk that collects plug-in folders of installed image editors.
+#pragma once
+
+constexpr int kStackLevels = 20;
+constexpr int kMaxDepth = 19;  // levels a walk may enter below its start key
+
+// The way back up the tree during one walk, one level per subkey entered.
+struct KeyPathStack {
+    int depth = -1;  // top level; -1 when empty
+    int savedIndex[kStackLevels];
+    int savedLength[kStackLevels];
+
+    // Enters subkey name: saves *index and the key path's length, appends "\name" and sets
+    // *index to 0. Returns 1, or 0 (nothing changed) when 19 levels are in use or the key
+    // path (capacity) has no room for the name.
+    int Push(char* keyPath, int capacity, const char* name, int* index);
+
+    // Leaves the top level: cuts the key path back and returns the saved index, or -1
+    // when the stack is empty.
+    int Pop(char* keyPath);
+};
+
+// Walks software\<vendorWord> under HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE, depth-first,
+// each key's values before its subkeys, and hands every REG_SZ drive path of a key whose
+// path contains filterWord and whose key path or value name says "plug" (or whose value
+// is named directory1..3) to AddCandidate.
+void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* filterWord);

@@ -1,0 +1,46 @@
+// Shared set-up of the discovery tests: empty lists, view flag clear, no install log,
+// and a scratch folder tree under C:\vtd.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "discovery/candidates.h"
+#include "discovery/registry.h"
+#include "support/fixtures.h"
+
+constexpr char kRoot[] = "C:\\vtd";
+
+class DiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_folders.Reset();
+        g_registry = {0, 0};
+        DeleteFileA(kInstallLogPath);
+        fixture::RemoveTree(kRoot);
+        fixture::MakeDirs(kRoot);
+    }
+    void TearDown() override {
+        DeleteFileA(kInstallLogPath);
+        fixture::RemoveTree(kRoot);
+        SetCurrentDirectoryA("C:\\");
+    }
+    static std::string Dir(const std::string& rel) {
+        std::string path = std::string(kRoot) + "\\" + rel;
+        fixture::MakeDirs(path);
+        return path;
+    }
+    static std::vector<std::string> Candidates() {
+        std::vector<std::string> out;
+        for (const FolderEntry& e : g_folders.candidates)
+            if (e.path[0]) out.push_back(e.path);
+        return out;
+    }
+    static void Add(const std::string& text, const char* label = "test") {
+        char buf[400];
+        strcpy(buf, text.c_str());
+        AddCandidate(buf, sizeof buf, label);
+    }
+};

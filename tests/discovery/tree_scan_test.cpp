@@ -1,0 +1,195 @@
+#include "discovery_fixture.h"
+
+#include "discovery/app_lookup.h"
+#include "discovery/tree_scan.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Keys the scans read; the 64-bit build reads HKLM through the 32-bit view unless the
+// view flag is set, like the 32-bit installer on 64-bit Windows.
+const char* const kVendorKeys[] = {"Software\\quillane", "Software\\adobe", "Software\\corel", "Software\\xara"};
+
+class ScanTest : public DiscoveryTest {
+protected:
+    void SetUp() override {
+        DiscoveryTest::SetUp();
+        Clean();
+        fixture::WriteFileText(kInstallLogPath, "");
+    }
+    void TearDown() override {
+        Clean();
+        DiscoveryTest::TearDown();
+    }
+    static void Clean() {
+        for (const char* key : kVendorKeys) {
+            fixture::DeleteKey(HKEY_CURRENT_USER, key);
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY);
+        }
+    }
+    // The folder text of every logged line, in order.
+    static Strings LoggedFolders() {
+        Strings out;
+        std::string log = fixture::ReadFileText(kInstallLogPath);
+        size_t at = 0;
+        while ((at = log.find("x3", at)) != std::string::npos || (at = log.find("x6", at)) != std::string::npos) {
+            size_t end = log.find("\r\n", at);
+            std::string line = log.substr(at, end - at);
+            out.push_back(line.substr(line.rfind("  ") + 2));
+            at = end;
+        }
+        return out;
+    }
+};
+
+TEST(KeyPathStack, PushesAndPopsTheWayBack) {
+    KeyPathStack stack;
+    char path[400] = "software\\quillane";
+    int index = 4;
+    ASSERT_EQ(1, stack.Push(path, sizeof path, "plugins", &index));
+    EXPECT_STREQ("software\\quillane\\plugins", path);
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(4, stack.Pop(path));
+    EXPECT_STREQ("software\\quillane", path);
+    EXPECT_EQ(-1, stack.Pop(path));
+    EXPECT_EQ(-1, stack.depth);
+}
+
+TEST(KeyPathStack, RefusesTheTwentiethLevelAndAnOverlongPath) {
+    KeyPathStack stack;
+    char path[400] = "s";
+    int index = 0;
+    for (int level = 0; level < 19; ++level) ASSERT_EQ(1, stack.Push(path, sizeof path, "k", &index));
+    std::string before = path;
+    index = 7;
+    EXPECT_EQ(0, stack.Push(path, sizeof path, "k", &index));
+    EXPECT_EQ(before, path);
+    EXPECT_EQ(7, index);
+    EXPECT_EQ(18, stack.depth);
+
+    KeyPathStack shallow;
+    char small[8] = "abc";
+    EXPECT_EQ(0, shallow.Push(small, sizeof small, "defg", &index));
+    EXPECT_STREQ("abc", small);
+}
+
+TEST_F(ScanTest, VendorKeysFollowTheNameRulesValuesBeforeSubkeys) {
+    const HKEY cu = HKEY_CURRENT_USER;
+    const std::string q = "Software\\quillane";
+    fixture::SetString(cu, q, "Directory2", Dir("a"));
+    fixture::SetString(cu, q, "InstallDir", Dir("rejected1"));       // no plug, no directoryN
+    fixture::SetString(cu, q + "\\A_Sub", "Path", Dir("rejected2"));
+    fixture::SetString(cu, q + "\\A_Sub\\PlugIns", "Path", Dir("c"));  // key path says plug
+    fixture::SetString(cu, q + "\\A_Sub\\PlugIns", "PlugExpand", Dir("rejected3"), 0, REG_EXPAND_SZ);
+    fixture::SetString(cu, q + "\\A_Sub\\PlugIns", "Quoted", "\"" + Dir("d"));
+    fixture::SetString(cu, q + "\\A_Sub\\PlugIns", "Digits", "1234");
+    fixture::SetString(cu, q + "\\B_Other", "myPlugFolder", Dir("e"));
+    fixture::SetString(cu, q, "DIRECTORY3", Dir("b"));  // a value of the start key: before its subkeys
+    // (Wine, like Windows for subkeys, enumerates names in sorted order.)
+    fixture::SetString(HKEY_LOCAL_MACHINE, q, "directory1", Dir("f"), KEY_WOW64_32KEY);
+
+    ScanRegistryTree("software", "quillane", "");
+
+    EXPECT_EQ((Strings{"C:\\Vtd\\A\\", "C:\\Vtd\\B\\", "C:\\Vtd\\C\\", "C:\\Vtd\\D\\", "C:\\Vtd\\E\\",
+                       "C:\\Vtd\\F\\"}),
+              Candidates());
+    // Each accepted value is logged once: no key's values are read twice.
+    EXPECT_EQ((Strings{"C:\\vtd\\a", "C:\\vtd\\b", "C:\\vtd\\c", "C:\\vtd\\d", "C:\\vtd\\e", "C:\\vtd\\f"}),
+              LoggedFolders());
+    std::string log = fixture::ReadFileText(kInstallLogPath);
+    EXPECT_NE(std::string::npos,
+              log.find("x32 HKEY_CURRENT_USER   software\\quillane\\a_sub\\plugins  Quoted    C:\\vtd\\d\r\n"));
+    EXPECT_NE(std::string::npos, log.find("x32 HKEY_LOCAL_MACHINE  software\\quillane  directory1    C:\\vtd\\f\r\n"));
+}
+
+TEST_F(ScanTest, FilterWordMustBeInTheKeyPath) {
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe", "PluginPath", Dir("top"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Photoshop\\Plugins", "anything", Dir("ps"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Illustrator\\Plugins", "x", Dir("ai"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\corel\\PaintShop\\8", "PlugDir", Dir("psp"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\xara\\XaraX\\Plug", "x", Dir("xara"));
+    ScanRegistryTree("software", "adobe", "photoshop");
+    ScanRegistryTree("software", "corel", "paint");
+    ScanRegistryTree("software", "xara", "xarax");
+    EXPECT_EQ((Strings{"C:\\Vtd\\Ps\\", "C:\\Vtd\\Psp\\", "C:\\Vtd\\Xara\\"}), Candidates());
+}
+
+TEST_F(ScanTest, MissingVendorKeysAddAndLogNothing) {
+    ScanRegistryTree("software", "quillane", "");
+    EXPECT_TRUE(Candidates().empty());
+    EXPECT_EQ("", fixture::ReadFileText(kInstallLogPath));
+}
+
+TEST_F(ScanTest, SixtyFourBitViewOnlyWithTheFlag) {
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\adobe\\Photoshop\\Plugins", "x", Dir("ps64"), KEY_WOW64_64KEY);
+    ScanRegistryTree("software", "adobe", "photoshop");
+    EXPECT_TRUE(Candidates().empty());
+    g_registry.view64 = 1;
+    ScanRegistryTree("software", "adobe", "photoshop");
+    EXPECT_EQ((Strings{"C:\\Vtd\\Ps64\\"}), Candidates());
+    EXPECT_EQ(1, g_folders.candidates[0].registryView64);
+}
+
+TEST_F(ScanTest, DeepAndLongKeysAreSkippedAndTheWalkGoesOn) {
+    std::string deep = "Software\\quillane\\a";
+    for (int level = 1; level <= 24; ++level) {
+        deep += "\\l" + std::to_string(level);
+        if (level == 10) fixture::SetString(HKEY_CURRENT_USER, deep, "plug", Dir("level10"));
+    }
+    fixture::SetString(HKEY_CURRENT_USER, deep, "plug", Dir("level25"));
+    std::string longKey = "Software\\quillane\\b\\" + std::string(200, 'x') + "\\" + std::string(200, 'y');
+    fixture::SetString(HKEY_CURRENT_USER, longKey, "plug", Dir("toolong"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\quillane\\c", "plug", Dir("sibling"));
+
+    ScanRegistryTree("software", "quillane", "");
+
+    EXPECT_EQ((Strings{"C:\\Vtd\\Level10\\", "C:\\Vtd\\Sibling\\"}), Candidates());
+}
+
+class LookupTest : public DiscoveryTest {
+protected:
+    void TearDown() override {
+        fixture::DeleteKey(HKEY_CURRENT_USER, kKey);
+        DiscoveryTest::TearDown();
+    }
+    const char* kKey = "Software\\VellucentTest\\Lookup";
+    char out[400];
+};
+
+TEST_F(LookupTest, ReducesProgramPathsAndCommandLinesToTheFolder) {
+    struct {
+        const char* value;
+        const char* folder;  // null: none
+    } cases[] = {
+        {"C:\\Apps\\Fireworks\\Fireworks.exe", "C:\\Apps\\Fireworks\\"},
+        {"\"C:\\Apps\\Fireworks\\Fireworks.exe\"", "C:\\Apps\\Fireworks\\"},
+        {"\"C:\\Program Files\\PI3\\pi3.exe\" \"%1\"", "C:\\Program Files\\PI3\\"},
+        {"%ProgramFiles%\\Editor\\editor.exe", nullptr},
+        {"editor.exe", nullptr},
+    };
+    for (const auto& c : cases) {
+        fixture::SetString(HKEY_CURRENT_USER, std::string(kKey) + "\\app.exe", "", c.value);
+        char* got = LookupAppFolder(HKEY_CURRENT_USER, kKey, "app.exe", out);
+        if (c.folder) {
+            ASSERT_NE(nullptr, got) << c.value;
+            EXPECT_STREQ(c.folder, got);
+        } else {
+            EXPECT_EQ(nullptr, got) << c.value;
+        }
+    }
+    EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, kKey, "missing.exe", out));
+}
+
+TEST_F(LookupTest, ReadsTheFileClassCommandUnderClassesRoot) {
+    const char cls[] = "VellucentTest.Image";
+    fixture::SetString(HKEY_CLASSES_ROOT, std::string(cls) + "\\shell\\open\\command", "",
+                       "\"C:\\Program Files\\PI3\\pi3.exe\" \"%1\"", KEY_WOW64_32KEY);
+    char* got = LookupAppFolder(HKEY_CLASSES_ROOT, cls, "shell\\open\\command", out);
+    fixture::DeleteKey(HKEY_CLASSES_ROOT, cls, KEY_WOW64_32KEY);
+    ASSERT_NE(nullptr, got);
+    EXPECT_STREQ("C:\\Program Files\\PI3\\", got);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Real folders and registry keys in the test prefix, made and removed by the tests.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+namespace fixture {
+
+// Creates every missing level of an absolute folder path. Returns true when it exists.
+inline bool MakeDirs(const std::string& path) {
+    std::string part;
+    for (size_t i = 0; i < path.size(); ++i) {
+        part += path[i];
+        if ((path[i] == '\\' || i + 1 == path.size()) && part.size() > 3) CreateDirectoryA(part.c_str(), nullptr);
+    }
+    DWORD attr = GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Removes a folder with everything below it (read-only files included).
+inline void RemoveTree(const std::string& path) {
+    std::string base = path;
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((base + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string child = base + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(base.c_str());
+}
+
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+inline std::string ReadFileText(const std::string& path) {
+    std::string out;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    char buf[4096];
+    DWORD got;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+inline void WriteFileText(const std::string& path, const std::string& text) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put;
+    if (h == INVALID_HANDLE_VALUE) return;
+    WriteFile(h, text.data(), (DWORD)text.size(), &put, nullptr);
+    CloseHandle(h);
+}
+
+// view: 0 the process's own view, or KEY_WOW64_64KEY / KEY_WOW64_32KEY.
+inline void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const void* data,
+                     DWORD size, REGSAM view = 0) {
+    HKEY h;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) != 0) return;
+    RegSetValueExA(h, name.empty() ? nullptr : name.c_str(), 0, type, (const BYTE*)data, size);
+    RegCloseKey(h);
+}
+
+inline void SetString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                      REGSAM view = 0, DWORD type = REG_SZ) {
+    SetValue(root, key, name, type, value.c_str(), (DWORD)value.size() + 1, view);
+}
+
+inline void CreateKey(HKEY root, const std::string& key, REGSAM view = 0) {
+    HKEY h;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) == 0)
+        RegCloseKey(h);
+}
+
+inline void DeleteKey(HKEY root, const std::string& key, REGSAM view = 0) {
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS | view, &h) != 0) return;
+    RegDeleteTreeA(h, nullptr);
+    RegCloseKey(h);
+    std::string parent = key.substr(0, key.rfind('\\'));
+    std::string leaf = key.substr(key.rfind('\\') + 1);
+    if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &h) == 0) {
+        RegDeleteKeyExA(h, leaf.c_str(), view, 0);
+        RegCloseKey(h);
+    }
+}
+
+}  // namespace fixture
