@@ -75,6 +75,11 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 // Writes the whole block next to the target first, then swaps it in, so that a failed or
 // short write never leaves a truncated plug-in behind or destroys a good copy.
 bool WriteFileWhole(const char* path, const BYTE* bytes, DWORD size) {
+    // A read-only copy stays as it is. Windows refuses to replace it anyway; Wine's
+    // MoveFileEx would replace it, so ask first.
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
     char temp[kPathText];
     if (!CopyText(temp, sizeof temp, path) || !AppendText(temp, sizeof temp, ".tmp")) return false;
     FILE* f = fopen(temp, "wb+");
