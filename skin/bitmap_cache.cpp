@@ -1,0 +1,82 @@
+#include "skin/bitmap_cache.h"
+
+BitmapCache g_bitmapCache;
+
+void BitmapCache::Reset() {
+    for (int i = 0; i < kBitmapSlots; ++i) {
+        id[i] = 0;
+        refCount[i] = 0;
+    }
+}
+
+JBitmap::JBitmap(UINT id, HINSTANCE instance, HDC referenceDC) {
+    loadResult = AcquireBitmap(id, this, instance, referenceDC);
+}
+
+JBitmap::~JBitmap() { ReleaseBitmap(this); }
+
+int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC) {
+    BitmapCache& cache = g_bitmapCache;
+    for (int i = 0; i < kBitmapSlots; ++i) {
+        if (cache.id[i] == id) {
+            record->memDC = cache.dc[i];
+            record->bitmap = cache.bitmap[i];
+            record->width = cache.width[i];
+            record->height = cache.height[i];
+            cache.refCount[i]++;
+            return 0;
+        }
+    }
+    record->bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(id & 0xFFFF));
+    record->memDC = CreateCompatibleDC(referenceDC);
+    if (record->bitmap) {
+        SelectObject(record->memDC, record->bitmap);
+        BITMAP info;
+        GetObjectA(record->bitmap, sizeof info, &info);
+        record->width = info.bmWidth;
+        record->height = info.bmHeight;
+    } else {
+        record->width = id & 0x3FF;
+        record->height = (id >> 16) & 0x3FF;
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof header;
+        header.biWidth = record->width;
+        header.biHeight = -record->height;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biCompression = BI_RGB;
+        // A memory DC starts with a 1x1 monochrome bitmap; without a reference DC the
+        // blank bitmap must match the screen instead.
+        HDC screen = referenceDC ? nullptr : GetDC(nullptr);
+        record->bitmap = CreateDIBitmap(referenceDC ? referenceDC : screen, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+        if (screen) ReleaseDC(nullptr, screen);
+        SelectObject(record->memDC, record->bitmap);
+    }
+    record->frame = {0, 0, record->width, record->height};
+    for (int i = 0; i < kBitmapSlots; ++i) {
+        if (cache.refCount[i] == 0) {
+            cache.id[i] = id;
+            cache.refCount[i] = 1;
+            cache.dc[i] = record->memDC;
+            cache.bitmap[i] = record->bitmap;
+            cache.width[i] = record->width;
+            cache.height[i] = record->height;
+            break;
+        }
+    }
+    return 1;
+}
+
+void ReleaseBitmap(JBitmap* record) {
+    BitmapCache& cache = g_bitmapCache;
+    for (int i = 0; i < kBitmapSlots; ++i) {
+        if (cache.refCount[i] != 0 && cache.dc[i] == record->memDC) {
+            if (--cache.refCount[i] == 0) {
+                DeleteDC(record->memDC);
+                DeleteObject(record->bitmap);
+                cache.id[i] = 0;
+            }
+            return;
+        }
+    }
+}

@@ -1,0 +1,45 @@
+// Bitmaps of the skin, loaded once per id and shared by reference count.
+#pragma once
+
+#include <windows.h>
+
+// One loaded picture: a memory DC with the bitmap selected, and its size.
+struct JBitmap {
+    int width = 0;
+    int height = 0;
+    HDC memDC = nullptr;
+    int loadResult = 0;  // what AcquireBitmap returned: 0 shared, 1 newly made
+    HBITMAP bitmap = nullptr;
+    RECT frame = {0, 0, 0, 0};
+
+    JBitmap() = default;
+    // Fills the record through AcquireBitmap.
+    JBitmap(UINT id, HINSTANCE instance, HDC referenceDC);
+    // Gives the cache reference back (ReleaseBitmap).
+    ~JBitmap();
+    JBitmap(const JBitmap&) = delete;
+    JBitmap& operator=(const JBitmap&) = delete;
+};
+
+constexpr int kBitmapSlots = 50;
+
+// Process-wide cache: parallel arrays by slot. A slot is free exactly when refCount is 0.
+struct BitmapCache {
+    UINT id[kBitmapSlots];
+    int refCount[kBitmapSlots];
+    int width[kBitmapSlots];
+    int height[kBitmapSlots];
+    HDC dc[kBitmapSlots];
+    HBITMAP bitmap[kBitmapSlots];
+    void Reset();  // all slots free, nothing deleted (tests)
+};
+extern BitmapCache g_bitmapCache;
+
+// Fills the record for id: from the cache (returns 0) or newly made (returns 1). The low
+// 16 bits of id name a bitmap resource of instance; without one, a blank 24-bit bitmap of
+// (id & 0x3FF) x ((id >> 16) & 0x3FF) pixels is made. New bitmaps take the lowest free slot,
+// or stay unshared when all 50 are used.
+int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC);
+
+// Drops the record's reference (found by its DC); the last one deletes DC and bitmap.
+void ReleaseBitmap(JBitmap* record);

@@ -1,0 +1,187 @@
+#include "skin/skin_window.h"
+
+#include "skin/blit.h"
+#include "skin/element.h"
+
+SkinResources g_skin;
+
+HFONT CreateSkinFont(int height, int underline) {
+    LOGFONTA font = {};
+    font.lfHeight = height;
+    font.lfUnderline = (BYTE)underline;
+    lstrcpynA(font.lfFaceName, "Name", LF_FACESIZE);
+    return CreateFontIndirectA(&font);
+}
+
+void ReplaceNormalFont(HFONT font) {
+    HFONT old = g_skin.normalFont;
+    g_skin.normalFont = font;
+    if (!old) return;
+    if (g_skin.fontHolder && GetCurrentObject(g_skin.fontHolder, OBJ_FONT) == old) {
+        if (g_skin.retiredFont) DeleteObject(g_skin.retiredFont);
+        g_skin.retiredFont = old;
+    } else {
+        DeleteObject(old);
+    }
+}
+
+JWindow::JWindow(JCanvas* canvas, HINSTANCE instance) : canvas(canvas), paintInfo(), clientRect(), backBitmap(nullptr) {
+    canvas->elementCount = 0;
+    canvas->instance = instance;
+    canvas->background = nullptr;
+    canvas->paintDC = nullptr;
+    canvas->backDC = nullptr;
+}
+
+JWindow::~JWindow() {
+    if (canvas->background) {
+        delete canvas->background;  // its destructor releases the cache reference
+        canvas->background = nullptr;
+    }
+    if (canvas->backDC) {
+        SelectObject(canvas->backDC, backOldFont_);
+        SelectObject(canvas->backDC, backOldBitmap_);
+        DeleteDC(canvas->backDC);
+        if (g_skin.fontHolder == canvas->backDC) g_skin.fontHolder = nullptr;
+        canvas->backDC = nullptr;
+    }
+    if (backBitmap) DeleteObject(backBitmap);
+    backBitmap = nullptr;
+    if (g_skin.retiredFont && !g_skin.fontHolder) {
+        DeleteObject(g_skin.retiredFont);
+        g_skin.retiredFont = nullptr;
+    }
+    for (int i = 0; i < canvas->elementCount; ++i) {
+        delete canvas->elements[i];
+        canvas->elements[i] = nullptr;
+    }
+    canvas->elementCount = 0;
+}
+
+void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* statusRect) {
+    canvas->hwnd = hwnd;
+    if (!g_skin.normalFont) g_skin.normalFont = CreateSkinFont(13, 0);
+    if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(13, 1);
+    if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursorA(canvas->instance, MAKEINTRESOURCEA(cursorId));
+    if (statusRect)
+        canvas->statusRect = *statusRect;
+    else
+        SetRectEmpty(&canvas->statusRect);
+
+    // The buffer reaches the window's outer lower-right corner seen from the client origin.
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    POINT corner = {window.right, window.bottom};
+    ScreenToClient(hwnd, &corner);
+    clientRect = {0, 0, corner.x, corner.y};
+
+    HDC windowDC = GetDC(hwnd);
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = clientRect.right;
+    header.biHeight = -clientRect.bottom;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    HBITMAP bitmap = CreateDIBitmap(windowDC, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    HDC backDC = CreateCompatibleDC(windowDC);
+    HGDIOBJ oldBitmap = SelectObject(backDC, bitmap);
+    HGDIOBJ oldFont = g_skin.normalFont ? SelectObject(backDC, g_skin.normalFont) : nullptr;
+    SetBkMode(backDC, TRANSPARENT);
+    ReleaseDC(hwnd, windowDC);
+
+    if (canvas->backDC) {  // attached before: the new buffer replaces the old one
+        SelectObject(canvas->backDC, backOldFont_);
+        SelectObject(canvas->backDC, backOldBitmap_);
+        DeleteDC(canvas->backDC);
+        DeleteObject(backBitmap);
+    }
+    canvas->backDC = backDC;
+    backBitmap = bitmap;
+    backOldBitmap_ = oldBitmap;
+    backOldFont_ = oldFont ? oldFont : GetCurrentObject(backDC, OBJ_FONT);
+    g_skin.fontHolder = backDC;
+
+    if (canvas->background) delete canvas->background;
+    HDC reference = canvas->paintDC ? canvas->paintDC : GetDC(hwnd);
+    canvas->background = new JBitmap(backgroundId, canvas->instance, reference);
+    if (!canvas->paintDC) ReleaseDC(hwnd, reference);
+}
+
+HDC JWindow::PaintBegin() {
+    Sleep(50);
+    BeginPaint(canvas->hwnd, &paintInfo);
+    canvas->paintDC = GetDC(canvas->hwnd);
+    paintOldFont_ = SelectObject(canvas->paintDC, g_skin.normalFont);
+    SetBkMode(canvas->paintDC, TRANSPARENT);
+    return canvas->paintDC;
+}
+
+void JWindow::PaintAll() {
+    if (canvas->background) TileBitmap(canvas->background, canvas->paintDC, &paintInfo.rcPaint);
+    for (int i = 0; i < canvas->elementCount; ++i) {
+        JElement* element = canvas->elements[i];
+        if (element && element->visible) element->Paint(canvas->paintDC);
+    }
+}
+
+void JWindow::PaintText(const char* text, int x, int y) {
+    if (canvas->paintDC) TextOutA(canvas->paintDC, x, y, text, lstrlenA(text));
+}
+
+void JWindow::PaintEnd() {
+    if (canvas->paintDC) {
+        SelectObject(canvas->paintDC, paintOldFont_);
+        ReleaseDC(canvas->hwnd, canvas->paintDC);
+    }
+    canvas->paintDC = nullptr;
+    EndPaint(canvas->hwnd, &paintInfo);
+}
+
+int JWindow::DispatchMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((WORD)(message - WM_MOUSEFIRST) > 14) return 0;
+    if (canvas->elementCount <= 0) return 0;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, g_skin.normalFont);
+    SetBkMode(dc, TRANSPARENT);
+    canvas->paintDC = dc;
+    int consumed = 0;
+    for (int i = 0; i < canvas->elementCount && !consumed; ++i) {
+        JElement* element = canvas->elements[i];
+        if (element && element->active && element->HandleMouse(hwnd, message, wParam, lParam)) consumed = 1;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    canvas->paintDC = nullptr;
+    return consumed;
+}
+
+void ShowStatus(JElement* element, int state) {
+    if (state == element->statusShown || !element->hoverText[0]) return;
+    JCanvas* canvas = element->canvas;
+    if (canvas->background) TileBitmap(canvas->background, canvas->backDC, &canvas->statusRect);
+    SetTextColor(canvas->backDC, g_skin.statusTextColor);
+    if (state == 1) {
+        int n = 0;
+        while (n < 200 && element->hoverText[n] && element->hoverText[n] != '@') ++n;
+        TextOutA(canvas->backDC, canvas->statusRect.left, canvas->statusRect.top, element->hoverText, n);
+    }
+    const RECT& r = canvas->statusRect;
+    ElementDC dc(canvas);
+    BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, canvas->backDC, r.left, r.top, SRCCOPY);
+    element->statusShown = state;
+}
+
+ElementDC::ElementDC(JCanvas* canvas) : canvas_(canvas), dc_(canvas->paintDC), own_(false) {
+    if (dc_) return;
+    dc_ = GetDC(canvas->hwnd);
+    own_ = true;
+    oldFont_ = SelectObject(dc_, g_skin.normalFont);
+    SetBkMode(dc_, TRANSPARENT);
+}
+
+ElementDC::~ElementDC() {
+    if (!own_) return;
+    SelectObject(dc_, oldFont_);
+    ReleaseDC(canvas_->hwnd, dc_);
+}

@@ -1,0 +1,324 @@
+#include "skin/anchor.h"
+#include "skin/blit.h"
+#include "skin/button.h"
+#include "skin/selector.h"
+#include "window_support.h"
+
+namespace {
+
+// A face of 20 x 10 whose pixel (x, y) is RGB(200, x, y): never white.
+const UINT kFaceId = (10u << 16) | 20u | (1u << 10);
+// A checkbox strip of four 13 x 13 frames in distinct colours.
+const UINT kStripId = (13u << 16) | 52u | (2u << 10);
+const COLORREF kFrameColours[] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0)};
+
+class ElementTest : public SkinHost {
+protected:
+    void SetUp() override {
+        SkinHost::SetUp();
+        face = FilledRecord(20, 10, [](int x, int y) { return RGB(200, x, y); }, 1);
+        strip = FilledRecord(52, 13, [](int x, int) { return kFrameColours[x / 13]; }, 2);
+    }
+    void TearDown() override {
+        face.reset();
+        strip.reset();
+        SkinHost::TearDown();
+    }
+    JButton* MakeButton(int command, int x = 100, int y = 50) {
+        RECT at = MakeRect(x, y, 0, 0);
+        return new JButton(&canvas, "Button", &at, kFaceId, kFaceId, command, nullptr, nullptr);
+    }
+    JSelector* MakeSelector(int min, int max, int flags = 0, int x = 50, int y = 60) {
+        RECT r = {x, y, 20, 12};
+        return new JSelector(&canvas, "Box", &r, kStripId, 0x80148000, "Label", min, max, 2000, flags, "Vellucent");
+    }
+    std::unique_ptr<JBitmap> face, strip;  // keep the cache entries the elements share
+};
+
+TEST_F(ElementTest, ButtonSizeIncludesThePressShift) {
+    JButton* b = MakeButton(219);
+    EXPECT_EQ(1, b->pressShift);
+    EXPECT_EQ(121, b->rect.right);
+    EXPECT_EQ(61, b->rect.bottom);
+}
+
+TEST_F(ElementTest, ButtonFiresOnReleaseAfterAPressInside) {
+    MakeButton(219);
+    EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 105, 55));
+    EXPECT_EQ(RGB(200, 5, 5), BackPixel(106, 56));  // pressed face, one pixel right and down
+    EXPECT_EQ(1, Mouse(WM_LBUTTONUP, 105, 55));
+    EXPECT_EQ(RGB(200, 6, 6), BackPixel(106, 56));  // normal face again
+    EXPECT_EQ(std::vector<int>{219}, TakeCommands());
+    EXPECT_EQ(0, Mouse(WM_LBUTTONUP, 105, 55));  // Released acts as Idle
+    EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(ElementTest, ButtonPressDroppedByMovingOut) {
+    JButton* b = MakeButton(219);
+    Mouse(WM_LBUTTONDOWN, 105, 55);
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 150, 150));
+    EXPECT_EQ(JButton::Idle, b->state);
+    EXPECT_EQ(RGB(200, 6, 6), BackPixel(106, 56));
+    Mouse(WM_MOUSEMOVE, 105, 55);  // moving back in does not press again
+    EXPECT_EQ(0, Mouse(WM_LBUTTONUP, 105, 55));
+    EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(ElementTest, ButtonHitTestIsStrict) {
+    JButton* b = MakeButton(219);
+    struct {
+        int x, y;
+        bool inside;
+    } points[] = {{100, 55, false}, {105, 50, false}, {101, 51, true}, {120, 60, true}, {121, 55, false}, {105, 61, false}};
+    for (const auto& p : points) {
+        Mouse(WM_LBUTTONDOWN, p.x, p.y);
+        EXPECT_EQ(p.inside ? JButton::Pressed : JButton::Idle, b->state) << p.x << "," << p.y;
+        Mouse(WM_LBUTTONUP, p.x, p.y);
+        b->state = JButton::Idle;
+    }
+    TakeCommands();
+}
+
+TEST_F(ElementTest, ButtonWithoutCommandPostsNothing) {
+    MakeButton(0);
+    Mouse(WM_LBUTTONDOWN, 105, 55);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONUP, 105, 55));
+    EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(ElementTest, HiddenButtonPaintsTheBackgroundOverItsRectangle) {
+    JButton* b = MakeButton(219);
+    PaintNow();
+    EXPECT_EQ(RGB(200, 3, 2), WindowPixel(103, 52));
+    ShowElement(b, 0);
+    EXPECT_EQ(PatternColour(103 % 32, 52 % 32), WindowPixel(103, 52));
+    EXPECT_EQ(PatternColour(120 % 32, 60 % 32), WindowPixel(120, 60));
+}
+
+TEST_F(ElementTest, PictureModeDrawsStraightOntoTheWindow) {
+    JButton* b = MakeButton(1);
+    b->pictureMode = 1;
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    RECT area = b->rect;
+    FillRect(canvas.backDC, &area, green);
+    DeleteObject(green);
+    Repaint(b);
+    EXPECT_EQ(RGB(200, 7, 3), WindowPixel(107, 53));
+    EXPECT_NE(RGB(200, 7, 3), BackPixel(107, 53));  // not composed in the back buffer
+}
+
+TEST_F(ElementTest, AnchorHitAreaGrowsWithItsFirstPaint) {
+    RECT at = MakeRect(60, 20, 0, 0);
+    auto* a = new JAncor(&canvas, "Visit quillane.example", &at, "www.quillane.example", 1029);
+    EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, 60, 20));
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 61, 20));
+    PaintNow();
+    ASSERT_GT(a->linkRect.right, 61);
+    EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, a->linkRect.right, a->linkRect.bottom));
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, a->linkRect.right + 1, a->linkRect.bottom));
+    EXPECT_EQ(0, Mouse(WM_LBUTTONUP, 62, 22));
+    EXPECT_EQ(0, a->visited);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 62, 22));
+    EXPECT_EQ(1, a->visited);
+    EXPECT_EQ(std::vector<int>{1029}, TakeCommands());
+}
+
+TEST_F(ElementTest, AnchorWithoutCommandConsumesThePress) {
+    RECT at = MakeRect(60, 20, 0, 0);
+    auto* a = new JAncor(&canvas, nullptr, &at, "link", 0);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 60, 20));
+    EXPECT_EQ(1, a->visited);
+    EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(ElementTest, AnchorLeavesTheTextColourBlack) {
+    RECT at = MakeRect(0, 0, 0, 0);
+    JAncor a(&canvas, nullptr, &at, "link", 0);
+    Surface dest(80, 30, RGB(255, 255, 255));
+    HGDIOBJ before = GetCurrentObject(dest.dc, OBJ_FONT);
+    SetTextColor(dest.dc, RGB(0, 200, 0));
+    SetBkMode(dest.dc, TRANSPARENT);
+    a.Paint(dest.dc);
+    EXPECT_EQ(0u, GetTextColor(dest.dc));
+    EXPECT_EQ(before, GetCurrentObject(dest.dc, OBJ_FONT));
+    int blue = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) blue += dest.At(x, y) == kLinkColour;
+    EXPECT_GT(blue, 5);
+    canvas.elementCount--;  // a lives on the stack: take it off the canvas again
+}
+
+TEST_F(ElementTest, PlainSelectorStepsAndWraps) {
+    struct {
+        int min, max, start;
+        UINT message;
+        int expected;
+    } cases[] = {
+        {0, 3, 0, WM_LBUTTONDOWN, 1}, {0, 3, 3, WM_LBUTTONDOWN, 0}, {0, 3, 0, WM_RBUTTONDOWN, 3},
+        {2, 5, 5, WM_LBUTTONDOWN, 2}, {2, 5, 2, WM_RBUTTONDOWN, 1},
+    };
+    for (const auto& c : cases) {
+        JSelector* s = MakeSelector(c.min, c.max);
+        s->value = c.start;
+        EXPECT_EQ(1, Mouse(c.message, 55, 65));
+        EXPECT_EQ(c.expected, s->value) << c.min << ".." << c.max << " from " << c.start;
+        EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
+        s->active = 0;
+    }
+}
+
+TEST_F(ElementTest, TwoStepCheckboxTable) {
+    struct {
+        int start;
+        UINT press, release;
+        int pressed, rest;
+    } cases[] = {
+        {2, WM_LBUTTONDOWN, WM_LBUTTONUP, 3, 0},
+        {2, WM_RBUTTONDOWN, WM_RBUTTONUP, 1, 0},
+        {0, WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 2},
+        {0, WM_RBUTTONDOWN, WM_RBUTTONUP, 3, 2},
+    };
+    for (const auto& c : cases) {
+        JSelector* s = MakeSelector(0, -3);
+        ASSERT_EQ(1, s->twoStep);
+        s->value = c.start;
+        EXPECT_EQ(1, Mouse(c.press, 50, 60));
+        EXPECT_EQ(c.pressed, s->value);
+        EXPECT_EQ(kFrameColours[c.pressed], WindowPixel(55, 65));
+        EXPECT_TRUE(TakeCommands().empty());
+        EXPECT_EQ(1, Mouse(c.release, 63, 73));  // the far corner is inside too
+        EXPECT_EQ(c.rest, s->value);
+        EXPECT_EQ(kFrameColours[c.rest], WindowPixel(55, 65));
+        EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
+        s->active = 0;
+    }
+}
+
+TEST_F(ElementTest, TwoStepPressMovedOutKeepsTheOldState) {
+    JSelector* s = MakeSelector(0, -3);
+    s->value = 2;
+    Mouse(WM_LBUTTONDOWN, 55, 65);
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 200, 150));
+    EXPECT_EQ(2, s->value);
+    EXPECT_EQ(0, Mouse(WM_LBUTTONUP, 200, 150));
+    EXPECT_EQ(2, s->value);
+    EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(ElementTest, SelectorDrawsFrameAndLabelOrNothingBeyondTheStrip) {
+    JSelector* s = MakeSelector(0, -3);
+    EXPECT_EQ(20, s->labelDx);
+    EXPECT_EQ(0, s->labelDy);
+    s->value = 2;
+    PaintNow();
+    EXPECT_EQ(kFrameColours[2], WindowPixel(50, 60));
+    int black = 0;
+    for (int x = 70; x < 110; ++x)
+        for (int y = 60; y < 75; ++y) black += WindowPixel(x, y) == 0;
+    EXPECT_GT(black, 10);  // the label
+    s->value = 4;          // frame 4 would end at column 65 of a 52-wide strip
+    PaintNow();
+    EXPECT_EQ(PatternColour(50 % 32, 60 % 32), WindowPixel(50, 60));
+}
+
+TEST_F(ElementTest, SelectorValueAccessors) {
+    JSelector* s = MakeSelector(0, -3);
+    s->SetValue(-1);
+    EXPECT_EQ(0, s->value);
+    s->SetValue(10);
+    EXPECT_EQ(3, s->value);
+    JSelector* offset = MakeSelector(2, 5);
+    offset->value = 4;
+    EXPECT_EQ(2, offset->GetValue());
+    RECT none = {};
+    JSelector inert(&canvas, nullptr, &none, 0, 0, "x", 0, 0, 0, SF_INERT, nullptr);
+    inert.SetValue(42);
+    EXPECT_EQ(42, inert.GetValue());
+    EXPECT_EQ(0, inert.HandleMouse(hwnd, WM_LBUTTONDOWN, 0, 0));
+    EXPECT_EQ(nullptr, inert.strip);
+    canvas.elementCount--;
+}
+
+TEST_F(ElementTest, LongTextsAreCutToTheirFields) {
+    std::string long_text(500, 'x');
+    RECT at = MakeRect(0, 0, 0, 0);
+    auto* a = new JAncor(&canvas, long_text.c_str(), &at, long_text.c_str(), 0);
+    auto* b = new JButton(&canvas, nullptr, &at, 0, 0, 0, long_text.c_str(), nullptr);
+    RECT r = {0, 0, 1, 1};
+    auto* s = new JSelector(&canvas, nullptr, &r, kStripId, 0x80008000, long_text.c_str(), 0, 1, 0, 0,
+                            long_text.c_str());
+    EXPECT_EQ(211u, strlen(a->hoverText));
+    EXPECT_EQ(59u, strlen(a->linkText));
+    EXPECT_EQ(59u, strlen(b->overlayText));
+    EXPECT_EQ(39u, strlen(s->labelText));
+    EXPECT_EQ(39u, strlen(s->componentName));
+}
+
+TEST(PickerCells, ClientPointsToValues) {
+    struct {
+        int x, y, value;
+    } cases[] = {{60, 50, 5}, {185, 10, 4}, {0, 0, 0}, {52, 40, 0}, {53, 41, 5}, {10, 100, 8}};
+    for (const auto& c : cases) EXPECT_EQ(c.value, PickerCellAt(c.x, c.y)) << c.x << "," << c.y;
+    EXPECT_EQ(86, PickerHeight(5));
+}
+
+// Drives the modal popup from inside its own loop: a thread timer fires while it runs.
+struct PickerScript {
+    HWND owner;
+    RECT popupRect;
+    RECT popupClient;
+    UINT action;  // message sent to the popup
+    LPARAM point;
+    bool seen;
+};
+PickerScript g_script;
+
+BOOL CALLBACK FindPopup(HWND hwnd, LPARAM found) {
+    if (GetWindow(hwnd, GW_OWNER) == g_script.owner && IsWindowVisible(hwnd)) {
+        *(HWND*)found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK DrivePicker(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND popup = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPopup, (LPARAM)&popup);
+    if (!popup) return;
+    KillTimer(nullptr, id);
+    g_script.seen = true;
+    GetWindowRect(popup, &g_script.popupRect);
+    GetClientRect(popup, &g_script.popupClient);
+    PostMessageA(popup, g_script.action, 0, g_script.point);
+}
+
+TEST_F(ElementTest, PickerPopupPlacesItselfAndChoosesByClickPoint) {
+    JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
+    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(60, 50), false};
+    SetTimer(nullptr, 0, 100, DrivePicker);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 255, 155));
+    ASSERT_TRUE(g_script.seen);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    EXPECT_EQ(198, g_script.popupRect.right - g_script.popupRect.left);
+    EXPECT_EQ(86, g_script.popupRect.bottom - g_script.popupRect.top);
+    EXPECT_EQ(origin.x + 250 - 1, g_script.popupRect.right);
+    EXPECT_EQ(origin.y + 150 - 1, g_script.popupRect.bottom);
+    EXPECT_EQ(5, s->value);
+    EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
+}
+
+TEST_F(ElementTest, PickerRightClickChoosesNothing) {
+    JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
+    s->value = 3;
+    g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(60, 50), false};
+    SetTimer(nullptr, 0, 100, DrivePicker);
+    EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 255, 155));
+    ASSERT_TRUE(g_script.seen);
+    EXPECT_EQ(3, s->value);
+    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_EQ(0, Mouse(WM_RBUTTONDOWN, 255, 155));  // a right press posts commandId + 1
+    EXPECT_EQ(std::vector<int>{2001}, TakeCommands());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "window_support.h"
+
+SkinHost* SkinHost::current = nullptr;
+HWND SkinHost::shared = nullptr;
+
+namespace {
+
+class WindowTest : public SkinHost {};
+
+TEST_F(WindowTest, AttachSizesTheBackBufferAndLoadsTheBackground) {
+    EXPECT_EQ(kWidth, window->clientRect.right);
+    EXPECT_EQ(kHeight, window->clientRect.bottom);
+    ASSERT_NE(nullptr, canvas.background);
+    EXPECT_EQ(32, canvas.background->width);
+    EXPECT_NE(nullptr, g_skin.normalFont);
+    EXPECT_NE(nullptr, g_skin.linkFont);
+    HFONT font = g_skin.normalFont;
+    RECT status = {0, 0, 5, 5};
+    window->Attach(hwnd, kPatternId, 120, &status);  // a second Attach keeps the fonts
+    EXPECT_EQ(font, g_skin.normalFont);
+    EXPECT_EQ(5, canvas.statusRect.right);
+}
+
+TEST_F(WindowTest, PaintTilesTheBackgroundAndPaintsVisibleElementsInOrder) {
+    std::vector<std::string> log;
+    auto* a = new ProbeElement(&canvas, nullptr, &log, "a", 0);
+    auto* b = new ProbeElement(&canvas, nullptr, &log, "b", 0);
+    auto* c = new ProbeElement(&canvas, nullptr, &log, "c", 0);
+    b->visible = 0;  // still active: painting ignores that
+    PaintNow();
+    EXPECT_EQ((std::vector<std::string>{"a:paint", "c:paint"}), log);
+    EXPECT_EQ(0, b->paints);
+    EXPECT_EQ(1, a->paints);
+    EXPECT_EQ(1, c->paints);
+    EXPECT_EQ(PatternColour(37 % 32, 45 % 32), WindowPixel(37, 45));
+    EXPECT_EQ(nullptr, canvas.paintDC);
+}
+
+TEST_F(WindowTest, DispatchOffersOnlyMouseMessagesToActiveElementsUntilOneConsumes) {
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 1, 1));  // no elements yet
+    std::vector<std::string> log;
+    new ProbeElement(&canvas, nullptr, &log, "first", 0);
+    auto* inactive = new ProbeElement(&canvas, nullptr, &log, "inactive", 1);
+    new ProbeElement(&canvas, nullptr, &log, "consumer", 1);
+    new ProbeElement(&canvas, nullptr, &log, "late", 0);
+    inactive->active = 0;
+
+    EXPECT_EQ(0, window->DispatchMouse(hwnd, 0x1FF, 0, 0));
+    EXPECT_EQ(0, window->DispatchMouse(hwnd, 0x20F, 0, 0));
+    EXPECT_EQ(0, window->DispatchMouse(hwnd, WM_PAINT, 0, 0));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(1, window->DispatchMouse(hwnd, 0x20E, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"first:526", "consumer:526"}), log);
+    log.clear();
+    EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, 3, 3));
+    EXPECT_EQ((std::vector<std::string>{"first:512", "consumer:512"}), log);
+    EXPECT_EQ(nullptr, canvas.paintDC);
+}
+
+TEST_F(WindowTest, StatusShowsTheHoverTextBeforeTheAtSign) {
+    g_skin.statusTextColor = RGB(255, 0, 0);
+    POINT red = {-1, -1};
+    auto count_red_columns = [&](int* maxX) {
+        int columns = 0;
+        *maxX = -1;
+        for (int x = canvas.statusRect.left; x < canvas.statusRect.right; ++x)
+            for (int y = canvas.statusRect.top; y < canvas.statusRect.bottom; ++y)
+                if (BackPixel(x, y) == RGB(255, 0, 0)) {
+                    ++columns;
+                    *maxX = x;
+                    red = {x, y};
+                    break;
+                }
+        return columns;
+    };
+    SIZE hello;
+    GetTextExtentPoint32A(canvas.backDC, "Hi", 2, &hello);
+    auto* e = new ProbeElement(&canvas, "Hi@mail.example", nullptr, "e", 0);
+    ShowStatus(e, 1);
+    EXPECT_EQ(1, e->statusShown);
+    int maxX;
+    EXPECT_GT(count_red_columns(&maxX), 0);
+    EXPECT_LT(maxX, canvas.statusRect.left + hello.cx);
+    // The strip went to the window too.
+    EXPECT_EQ(RGB(255, 0, 0), WindowPixel(red.x, red.y));
+
+    // Asking again for the state shown draws nothing.
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(canvas.backDC, &canvas.statusRect, blue);
+    DeleteObject(blue);
+    ShowStatus(e, 1);
+    EXPECT_EQ(RGB(0, 0, 255), BackPixel(canvas.statusRect.left, canvas.statusRect.top));
+    // State 0 restores the background.
+    ShowStatus(e, 0);
+    EXPECT_EQ(0, count_red_columns(&maxX));
+    EXPECT_EQ(PatternColour(10 % 32, 200 % 32), BackPixel(10, 200));
+
+    auto* silent = new ProbeElement(&canvas, nullptr, nullptr, "s", 0);
+    ShowStatus(silent, 1);
+    EXPECT_EQ(0, silent->statusShown);
+}
+
+TEST_F(WindowTest, StatusTextIsCutAt200Characters) {
+    RECT wide = {0, 100, kWidth, 120};
+    canvas.statusRect = wide;
+    g_skin.statusTextColor = RGB(255, 0, 0);
+    HFONT tiny = CreateSkinFont(6, 0);  // small enough that 200 characters fit the buffer
+    HGDIOBJ old = SelectObject(canvas.backDC, tiny);
+    SIZE s199, s200;
+    std::string text(250, 'i');
+    GetTextExtentPoint32A(canvas.backDC, text.c_str(), 199, &s199);
+    GetTextExtentPoint32A(canvas.backDC, text.c_str(), 200, &s200);
+    ASSERT_LT(s200.cx, kWidth);
+    auto* e = new ProbeElement(&canvas, text.c_str(), nullptr, "e", 0);
+    ShowStatus(e, 1);
+    int maxX = -1;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 100; y < 120; ++y)
+            if (BackPixel(x, y) != PatternColour(x % 32, y % 32)) maxX = x;  // small glyphs are smoothed
+    SelectObject(canvas.backDC, old);
+    DeleteObject(tiny);
+    EXPECT_GE(maxX, s199.cx - 2);
+    EXPECT_LT(maxX, s200.cx);
+}
+
+TEST_F(WindowTest, PaintTextDrawsOnlyInsideAPaintCycle) {
+    PaintNow();
+    COLORREF before = WindowPixel(8, 10);
+    window->PaintText("WWWWWWWW", 5, 5);  // no paint cycle: nothing happens
+    EXPECT_EQ(before, WindowPixel(8, 10));
+    paintText = "WWWWWWWW";
+    PaintNow();
+    int black = 0;
+    for (int x = 5; x < 40; ++x)
+        for (int y = 5; y < 18; ++y) black += WindowPixel(x, y) == 0;
+    EXPECT_GT(black, 10);
+}
+
+TEST_F(WindowTest, HiddenElementClearsOnceAndShowsAgain) {
+    auto* e = new ProbeElement(&canvas, nullptr, nullptr, "e", 0);
+    ShowElement(e, 0);
+    EXPECT_EQ(1, e->paints);
+    EXPECT_EQ(1, e->cleared);
+    EXPECT_EQ(0, e->active);
+    ShowElement(e, 0);
+    Repaint(e);
+    EXPECT_EQ(1, e->paints);
+    ShowElement(e, 1);
+    EXPECT_EQ(2, e->paints);
+    EXPECT_EQ(0, e->cleared);
+    EXPECT_EQ(1, e->active);
+}
+
+TEST_F(WindowTest, CanvasTakesAtMost150Elements) {
+    std::vector<ProbeElement*> made;
+    for (int i = 0; i < 151; ++i) made.push_back(new ProbeElement(&canvas, nullptr, nullptr, "e", 0));
+    EXPECT_EQ(150, canvas.elementCount);
+    EXPECT_EQ(made[149], canvas.elements[149]);
+    delete made[150];  // never registered, so the skin window does not own it
+}
+
+TEST_F(WindowTest, ReplacedFontLivesWhileTheBackBufferHoldsIt) {
+    HFONT first = g_skin.normalFont;
+    ReplaceNormalFont(CreateSkinFont(16, 0));
+    EXPECT_EQ((DWORD)OBJ_FONT, GetObjectType(first));
+    EXPECT_EQ((HGDIOBJ)first, GetCurrentObject(canvas.backDC, OBJ_FONT));
+    HFONT second = g_skin.normalFont;
+    ReplaceNormalFont(CreateSkinFont(13, 0));  // held by no DC: deleted at once
+    EXPECT_EQ(0u, GetObjectType(second));
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(0u, GetObjectType(first));
+}
+
+TEST(MakeRect, AddsTheSize) {
+    RECT r = MakeRect(290, 100, 20, 12);
+    EXPECT_EQ(290, r.left);
+    EXPECT_EQ(100, r.top);
+    EXPECT_EQ(310, r.right);
+    EXPECT_EQ(112, r.bottom);
+}
+
+}  // namespace
