@@ -1,0 +1,121 @@
+#include "app/dialog_state.h"
+#include "app/elements.h"
+#include "app/main_dialog.h"
+#include "app/target_list.h"
+#include "discovery/app_lookup.h"
+#include "discovery/candidates.h"
+#include "discovery/path_text.h"
+#include "discovery/registry.h"
+#include "discovery/tree_scan.h"
+#include "discovery/wow64.h"
+
+namespace {
+
+const char kPrompt[] = "Select folder where setup will install files:";
+const char* const kCompletionLines[] = {
+    "   Installation completed. Please",
+    "restart your image editor to",
+    "activate the plug-ins installed.",
+};
+
+// Looks for plug-in folders in the registry. The order is the order of the list: the
+// vendor's own key first, then 64-bit Photoshop, and so on; a folder keeps its first place.
+void DiscoverFolders() {
+    g_registry.view64 = 0;
+    ScanRegistryTree("software", "quillane", "");
+    if (IsWow64()) {
+        g_registry.view64 = 1;
+        ScanRegistryTree("software", "adobe", "photoshop");
+    }
+    g_registry.view64 = 0;
+    ScanRegistryTree("software", "adobe", "photoshop");
+    ScanRegistryTree("software", "corel", "paint");
+    ScanRegistryTree("software", "jasc", "paint");
+    ScanRegistryTree("software", "xara", "xarax");
+
+    char* scratch = g_dialog.scratchPath;
+    const int capacity = sizeof g_dialog.scratchPath;
+    if (LookupAppFolder(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
+                        "fireworks.exe", scratch) &&
+        JoinPath(scratch, capacity, "plug-ins"))
+        AddCandidate(scratch, capacity, "appath");
+    if (LookupAppFolder(HKEY_CLASSES_ROOT, "PI3.Image", "shell\\open\\command", scratch) &&
+        JoinPath(scratch, capacity, "plugin"))
+        AddCandidate(scratch, capacity, "shell");
+}
+
+// Brings the client area to exactly the background's size, keeping the window's centre.
+void FitWindowToBackground(HWND dialog) {
+    RECT window, client;
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    int frameWidth = (window.right - window.left) - client.right;
+    int frameHeight = (window.bottom - window.top) - client.bottom;
+    const Layout& layout = g_dialog.layout;
+    int left = (window.left + window.right - layout.width - frameWidth) / 2;
+    int top = (window.top + window.bottom - layout.height - frameHeight) / 2;
+    MoveWindow(dialog, left, top, layout.width + frameWidth, layout.height + frameHeight, TRUE);
+}
+
+}  // namespace
+
+INT_PTR SetUpDialog(HWND dialog) {
+    g_dialog.finishedFlag = 0;
+    JCanvas& canvas = g_dialog.canvas;
+    HDC setupDC = GetDC(dialog);
+    canvas.paintDC = setupDC;
+
+    // The back buffer takes the template's size, which is larger than the background.
+    RECT status = {0, 0, 100, 20};
+    g_dialog.skin->Attach(dialog, kBackgroundBitmap, kLinkCursor, &status);
+    g_skin.statusTextColor = 0xFFFFFF;
+
+    Layout& layout = g_dialog.layout;
+    layout.width = canvas.background ? canvas.background->width : 0;
+    layout.height = canvas.background ? canvas.background->height : 0;
+    int listWidth = layout.width - 2 * layout.margin + 1;
+    int listTop = layout.height - 60;
+    layout.textX += layout.margin;
+    layout.textY += listTop;
+    canvas.statusRect.left = layout.textX;
+    canvas.statusRect.top = layout.height - 19;
+    canvas.statusRect.right = listWidth + layout.margin - 130;
+    canvas.statusRect.bottom = canvas.statusRect.top + 20;
+
+    for (JElement*& element : g_dialog.elements)
+        element = nullptr;
+    CreateDialogElements();
+
+    BROWSEINFOA& picker = g_dialog.pickerRequest;
+    picker = {};
+    picker.hwndOwner = dialog;
+    picker.pszDisplayName = g_dialog.scratchPath;
+    picker.lpszTitle = "Please Select Your Plug-Ins Folder";
+    picker.ulFlags = BIF_RETURNONLYFSDIRS;
+
+    DiscoverFolders();
+    FillTargetList(dialog);
+    UpdateBadges();
+
+    ReleaseDC(dialog, setupDC);
+    canvas.paintDC = nullptr;
+
+    MoveWindow(GetDlgItem(dialog, kTargetList), layout.margin, listTop, listWidth, 10, TRUE);
+    FitWindowToBackground(dialog);
+    return 0;
+}
+
+INT_PTR PaintDialog(HWND dialog) {
+    JWindow* skin = g_dialog.skin;
+    skin->PaintBegin();
+    skin->PaintAll();
+    const Layout& layout = g_dialog.layout;
+    if (!g_dialog.finishedFlag) {
+        skin->PaintText(kPrompt, layout.textX, layout.textY);
+    } else {
+        for (int line = 0; line < 3; ++line)
+            skin->PaintText(kCompletionLines[line], layout.completionX, 100 + 16 * line);
+    }
+    skin->PaintEnd();
+    return 0;
+}

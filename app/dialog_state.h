@@ -1,0 +1,63 @@
+// Process-wide state of the installer dialog: the skin, the element table, the target
+// list's bookkeeping, the folder picker request and the layout values of the set-up.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "skin/element.h"
+
+constexpr int kElementSlots = 20;
+enum ElementSlot {
+    kSlotCancel = 0,
+    kSlotInstall = 1,
+    kSlotFinish = 2,
+    kSlotAnchor = 3,
+    kSlotPicture = 4,
+    kSlotBadge32 = 5,
+    kSlotBadge64 = 6,
+    kSlotFirstComponent = 7,
+    kSlotLastComponent = 18,
+};
+
+// Dialog template, its controls and the art.
+constexpr int kTargetList = 1033;
+constexpr int kHiddenButton = 1034;
+constexpr UINT kBackgroundBitmap = 222;
+constexpr WORD kLinkCursor = 120;
+
+// Element commands posted with WM_SKINCOMMAND.
+constexpr int kCommandClose = 2;
+constexpr int kCommandInstall = 219;
+constexpr int kCommandHelpPage = 1029;
+constexpr int kCommandComponent = 2000;
+
+constexpr int kListText = 400;
+
+// Positions the set-up derives from the background; some change in place, once.
+struct Layout {
+    int anchorX, anchorY;
+    int badgeX, badgeY;  // the badges' origin, then the component selector's place
+    int margin;
+    int textX, textY;  // the prompt's place, once the margin and the list top are added
+    int completionX;
+    int width, height;  // of the background
+    void Reset();
+};
+
+struct DialogState {
+    HINSTANCE instance;
+    JWindow* skin;
+    JCanvas canvas;
+    JElement* elements[kElementSlots];
+    char scratchPath[kListText];
+    int browsePosition;  // number of candidate items: where the browse entry was placed
+    int browsedFlag;     // 1 while a browsed folder stands right before the browse entry
+    int finishedFlag;    // 1 once the install action has run
+    BROWSEINFOA pickerRequest;
+    Layout layout;
+};
+extern DialogState g_dialog;
+
+// Sum of the values of the component selectors (slots 7 to 18).
+int ComponentSum();

@@ -1,0 +1,119 @@
+#include "app/install.h"
+
+#include <shellapi.h>
+
+#include "app/dialog_state.h"
+#include "app/target_list.h"
+#include "app/vendor.h"
+#include "deploy/payload.h"
+#include "deploy/variant_rule.h"
+#include "discovery/path_text.h"
+#include "skin/button.h"
+#include "skin/selector.h"
+
+namespace {
+
+// Tells the user which file could not be written and what to do about it.
+void ReportFailedWrite(HWND dialog) {
+    const DeployOutcome& outcome = g_deploy.outcome;
+    char text[kPathText + 400];
+    CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
+    AppendText(text, sizeof text, outcome.firstFailure);
+    AppendText(text, sizeof text, "\n\ninto the folder\n\n");
+    AppendText(text, sizeof text, g_deploy.targetFolder);
+    AppendText(text, sizeof text,
+               "\n\nThe file may be in use or the folder may be write-protected. Close any image editor "
+               "that may have the plug-in open and press INSTALL again, or choose another folder.");
+    MessageBoxA(dialog, text, "Vellucent setup", MB_OK | MB_ICONERROR);
+}
+
+void EnterFinishedState(HWND dialog) {
+    g_dialog.finishedFlag = 1;
+    for (JElement* element : g_dialog.elements) {
+        if (!element) continue;
+        element->active = 0;
+        element->visible = 0;
+    }
+    JElement** slot = g_dialog.elements;
+    if (slot[kSlotAnchor]) slot[kSlotAnchor]->active = slot[kSlotAnchor]->visible = 1;
+    if (slot[kSlotFinish]) slot[kSlotFinish]->active = slot[kSlotFinish]->visible = 1;
+    if (slot[kSlotPicture]) slot[kSlotPicture]->visible = 1;
+
+    MoveWindow(GetDlgItem(dialog, kTargetList), g_dialog.layout.margin, 1000, 50, 10, TRUE);
+    // The old font stays alive while the back buffer still holds it.
+    ReplaceNormalFont(CreateSkinFont(16, 0));
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+}  // namespace
+
+INT_PTR OnSkinCommand(HWND dialog, int command) {
+    switch (command) {
+        case kCommandInstall:
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            break;
+        case kCommandClose:
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            break;
+        case kCommandHelpPage:
+            ShellExecuteA(dialog, "open", VENDOR_HELP_URL, nullptr, nullptr, SW_SHOWMAXIMIZED);
+            break;
+        case kCommandComponent:
+            OnComponentChange(dialog);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void OnComponentChange(HWND dialog) {
+    JElement* install = g_dialog.elements[kSlotInstall];
+    if (!install) return;
+    if (ComponentSum() != 0) {
+        if (!install->visible) ShowElement(install, 1);
+        return;
+    }
+    if (install->visible) ShowElement(install, 0);
+    JButton* button = static_cast<JButton*>(install);
+    InvalidateRect(dialog, &button->rect, TRUE);
+}
+
+INT_PTR InstallAction(HWND dialog) {
+    if (g_dialog.finishedFlag) {
+        EndDialog(dialog, 0);
+        return 1;
+    }
+    JElement* install = g_dialog.elements[kSlotInstall];
+    if (!install || !install->visible) return 0;
+    if (ComponentSum() == 0) return 0;
+
+    if (!CopySelectedItem(dialog)) return 0;
+    const char* folder = g_deploy.targetFolder;
+    if (!SetCurrentDirectoryA(folder) && !CreateDirectoryA(folder, nullptr)) return 0;
+
+    for (int slot = kSlotFirstComponent; slot <= kSlotLastComponent; ++slot) {
+        JElement* element = g_dialog.elements[slot];
+        if (element && element->GetValue() == 0)
+            AddExclusion(static_cast<JSelector*>(element)->componentName);
+    }
+
+    DeployOutcome& outcome = g_deploy.outcome;
+    outcome.written = outcome.failed = 0;
+    outcome.firstFailure[0] = 0;
+    VariantList builds = PayloadTypesFor(folder);
+    for (int i = 0; i < builds.count; ++i)
+        DeployPayloadType(builds.types[i]);
+
+    if (outcome.failed) {
+        ReportFailedWrite(dialog);
+        return 0;
+    }
+    EnterFinishedState(dialog);
+    return 0;
+}
+
+INT_PTR CloseDialog(HWND dialog) {
+    EndDialog(dialog, 0);
+    return 1;
+}

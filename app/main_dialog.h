@@ -1,0 +1,13 @@
+// The main dialog: its procedure, set-up and paint.
+#pragma once
+
+#include <windows.h>
+
+// Dialog procedure of the template "MAIN". Returns 1 only after it ended the dialog.
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// WM_INITDIALOG: skin, elements, discovery, target list, badges, size and place. Returns 0.
+INT_PTR SetUpDialog(HWND dialog);
+
+// WM_PAINT: background, visible elements, then the prompt or the completion text. Returns 0.
+INT_PTR PaintDialog(HWND dialog);

@@ -1,0 +1,119 @@
+#include "app/target_list.h"
+
+#include "app/dialog_state.h"
+#include "deploy/payload.h"
+#include "deploy/variant_rule.h"
+#include "discovery/candidates.h"
+#include "discovery/path_text.h"
+#include "discovery/wow64.h"
+
+const char kBrowseEntry[] = "******** BROWSE ********";
+
+namespace {
+
+const char kVendorSubfolder[] = "Quillane\\";
+
+LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendDlgItemMessageA(dialog, kTargetList, message, wParam, lParam);
+}
+
+// A clicked push button takes the focus from the list, so the closed list shows no
+// focus rectangle over the skin.
+void ClickHiddenButton(HWND dialog) {
+    SendDlgItemMessageA(dialog, kHiddenButton, BM_CLICK, 0, 0);
+}
+
+// Asks the user for a folder. Returns 1 with the scratch path holding it (ending with a
+// backslash and usable as the current directory), else 0.
+int BrowseForFolder() {
+    char* path = g_dialog.scratchPath;
+    LPITEMIDLIST item = SHBrowseForFolderA(&g_dialog.pickerRequest);
+    if (!item) return 0;
+    int ok = SHGetPathFromIDListA(item, path) && path[0];
+    CoTaskMemFree(item);
+    if (!ok || !EnsureTrailingBackslash(path, sizeof g_dialog.scratchPath)) return 0;
+    return SetCurrentDirectoryA(path) ? 1 : 0;
+}
+
+}  // namespace
+
+int CopySelectedItem(HWND dialog) {
+    LRESULT position = ListMessage(dialog, CB_GETCURSEL, 0, 0);
+    if (position == CB_ERR) return 0;
+    LRESULT length = ListMessage(dialog, CB_GETLBTEXTLEN, position, 0);
+    if (length == CB_ERR || length >= kTargetText) return 0;
+    char text[kTargetText];
+    if (ListMessage(dialog, CB_GETLBTEXT, position, (LPARAM)text) == CB_ERR) return 0;
+    CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, text);
+    return 1;
+}
+
+void FillTargetList(HWND dialog) {
+    int added = 0;
+    for (int slot = 0; slot < kFolderSlots; ++slot) {
+        const FolderEntry& entry = g_folders.candidates[slot];
+        if (!entry.path[0]) break;
+        char* item = g_dialog.scratchPath;
+        // An item that would not fit is left out: a cut path names another folder.
+        if (!CopyText(item, sizeof g_dialog.scratchPath, entry.path)) continue;
+        if (entry.useVendorSubfolder && !AppendText(item, sizeof g_dialog.scratchPath, kVendorSubfolder))
+            continue;
+        ListMessage(dialog, CB_ADDSTRING, 0, (LPARAM)item);
+        ++added;
+    }
+    ListMessage(dialog, CB_ADDSTRING, 0, (LPARAM)kBrowseEntry);
+    g_dialog.browsePosition = added;
+    g_dialog.browsedFlag = 0;
+    ListMessage(dialog, CB_SETCURSEL, 0, 0);
+    ClickHiddenButton(dialog);
+    CopySelectedItem(dialog);
+}
+
+void OnTargetListNotify(HWND dialog, int code) {
+    if (code != CBN_SELCHANGE && code != CBN_SELENDCANCEL) return;
+    ClickHiddenButton(dialog);
+    if (code != CBN_SELCHANGE) return;
+
+    int browse = g_dialog.browsePosition;
+    if (ListMessage(dialog, CB_GETCURSEL, 0, 0) == browse + g_dialog.browsedFlag) {
+        if (BrowseForFolder()) {
+            if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
+            ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)g_dialog.scratchPath);
+            ListMessage(dialog, CB_SETCURSEL, browse, 0);
+            g_dialog.browsedFlag = 1;
+        } else {
+            ListMessage(dialog, CB_SETCURSEL, 0, 0);
+        }
+    }
+    CopySelectedItem(dialog);
+    UpdateBadges();
+}
+
+void UpdateBadgesFor(const char* folder, bool windows64) {
+    JElement* badge32 = g_dialog.elements[kSlotBadge32];
+    JElement* badge64 = g_dialog.elements[kSlotBadge64];
+    // A show always paints; a hide only clears a badge that is up.
+    auto show = [](JElement* badge) {
+        if (badge) ShowElement(badge, 1);
+    };
+    auto hide = [](JElement* badge) {
+        if (badge && badge->visible) ShowElement(badge, 0);
+    };
+    VariantList builds = VariantListFor(folder, windows64);
+    bool want32 = HasPayloadType(builds, kPayload32);
+    bool want64 = HasPayloadType(builds, kPayload64);
+    if (want32 && want64) {
+        show(badge32);
+        show(badge64);
+    } else if (want64) {
+        show(badge64);
+        hide(badge32);
+    } else {
+        hide(badge64);
+        show(badge32);
+    }
+}
+
+void UpdateBadges() {
+    UpdateBadgesFor(g_deploy.targetFolder, IsWow64());
+}
