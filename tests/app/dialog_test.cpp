@@ -1,0 +1,275 @@
+// End-to-end: the built installer under Wine, seen and used from outside.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installer_driver.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using driver::Capture;
+using driver::Crop;
+using driver::Installer;
+using driver::Shows;
+
+const std::string kRoot = "C:\\e2e";
+const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\fireworks.exe";
+const char kBrowse[] = "******** BROWSE ********";
+
+// Byte equality without printing whole modules on failure.
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
+                                         << (expected.size() == actual.size() ? " (content differs)" : "");
+}
+
+// Element places of the dialog (client coordinates).
+const POINT kInstallAt = {375, 271}, kCancelAt = {437, 271}, kFinishAt = {435, 271};
+const POINT kBadge32At = {430, 96}, kBadge64At = {460, 96};
+const POINT kCheckbox = {296, 106};
+
+std::string Exe() {
+    return driver::WinePath(INSTALLER_EXE);
+}
+
+void RemoveFixture() {
+    fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane");
+    fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Corel");
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Adobe", view);
+        fixture::DeleteKey(HKEY_LOCAL_MACHINE, kAppPaths, view);
+    }
+    fixture::DeleteKey(HKEY_CLASSES_ROOT, "PI3.Image");
+    fixture::RemoveTree(kRoot);
+}
+
+// Editors installed the way their setups register them.
+void SeedEditors() {
+    const char* folders[] = {"Vendor Host\\Plug-Ins", "Photoshop (64 Bit)\\Plug-ins",
+                             "Program Files (x86)\\Photoshop\\Plug-ins", "Corel\\Plugins",
+                             "Fireworks\\Plug-ins"};
+    for (const char* f : folders)
+        ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\" + f));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Vellucent", "PluginFolder",
+                       kRoot + "\\Vendor Host\\Plug-Ins");
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\130.0", "PluginPath",
+                       kRoot + "\\Photoshop (64 Bit)\\Plug-ins", KEY_WOW64_64KEY);
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\12.0", "PluginPath",
+                       kRoot + "\\Program Files (x86)\\Photoshop\\Plug-ins", KEY_WOW64_32KEY);
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro\\Plugins", "Directory1",
+                       kRoot + "\\Corel\\Plugins");
+    // The vendor's folder once more, spelt differently: listed once, at its first place.
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro\\Plugins", "Directory2",
+                       "c:\\E2E\\vendor host\\plug-ins\\");
+    fixture::SetString(HKEY_LOCAL_MACHINE, kAppPaths, "", "\"" + kRoot + "\\Fireworks\\fireworks.exe\"",
+                       KEY_WOW64_32KEY);
+}
+
+const std::vector<std::string> kSeededList = {
+    "C:\\E2E\\Vendor Host\\Plug-Ins\\Quillane\\",
+    "C:\\E2E\\Photoshop (64 Bit)\\Plug-Ins\\Quillane\\",
+    "C:\\E2E\\Program Files (X86)\\Photoshop\\Plug-Ins\\Quillane\\",
+    "C:\\E2E\\Corel\\Plugins\\Quillane\\",
+    "C:\\E2E\\Fireworks\\Plug-Ins\\Quillane\\",
+    kBrowse,
+};
+
+class InstallerDialog : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        HMODULE exe = LoadLibraryExA(Exe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, exe);
+        for (int id : {203, 213, 219, 220, 222, 224, 225})
+            art[id] = driver::LoadBitmapPixels(exe, id);
+        FreeLibrary(exe);
+    }
+    void SetUp() override {
+        RemoveFixture();
+        SeedEditors();
+    }
+    void TearDown() override {
+        app.Kill();
+        RemoveFixture();
+    }
+    void Launch() { ASSERT_TRUE(app.Start(Exe())) << "the dialog did not come up"; }
+    // The background as it should show where nothing is drawn over it.
+    Capture Background(POINT at, int width, int height) { return Crop(art[222], at.x, at.y, width, height); }
+    void Click(POINT at, int dx, int dy) { app.Click(at.x + dx, at.y + dy); }
+
+    static std::map<int, Capture> art;
+    Installer app;
+};
+std::map<int, Capture> InstallerDialog::art;
+
+TEST_F(InstallerDialog, ListsDiscoveredFoldersInDiscoveryOrderInASkinOfTheBackgroundsSize) {
+    Launch();
+    EXPECT_EQ(kSeededList, app.ListItems());
+    EXPECT_EQ(0, app.Selection());
+
+    RECT client;
+    GetClientRect(app.dialog, &client);
+    EXPECT_EQ(500, client.right);
+    EXPECT_EQ(292, client.bottom);
+    LONG style = GetWindowLongA(app.dialog, GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    RECT list = app.ListRect();
+    EXPECT_EQ(16, list.left);
+    EXPECT_EQ(232, list.top);
+    EXPECT_EQ(469, list.right - list.left);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(app.dialog, 1034)));
+
+    Capture screen = app.Screen();
+    EXPECT_TRUE(Shows(screen, kInstallAt.x, kInstallAt.y, art[219]));
+    EXPECT_TRUE(Shows(screen, kCancelAt.x, kCancelAt.y, art[203]));
+    // The photo in the background stays as it is: the picture only shows when finished.
+    EXPECT_TRUE(Shows(screen, 6, 6, Background({6, 6}, 227, 198)));
+}
+
+TEST_F(InstallerDialog, BadgesFollowTheSelectedFolder) {
+    Launch();
+    struct Case {
+        int position;
+        bool show32, show64;
+    } cases[] = {
+        {1, false, true},  // "(64"
+        {2, true, false},  // "(X86)"
+        {0, true, true},   // neither
+        {3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kSeededList[c.position]);
+        app.Choose(c.position);
+        Capture screen = app.Screen();
+        EXPECT_TRUE(
+            Shows(screen, kBadge32At.x, kBadge32At.y, c.show32 ? art[224] : Background(kBadge32At, 20, 19)));
+        EXPECT_TRUE(
+            Shows(screen, kBadge64At.x, kBadge64At.y, c.show64 ? art[225] : Background(kBadge64At, 20, 19)));
+    }
+}
+
+TEST_F(InstallerDialog, UncheckingTheComponentHidesInstallAndDisarmsIt) {
+    Launch();
+    Click(kCheckbox, 0, 0);
+    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, Background(kInstallAt, 60, 19)));
+
+    // Enter (IDOK) does nothing while no component is checked.
+    PostMessageA(app.dialog, WM_COMMAND, IDOK, 0);
+    app.Settle();
+    EXPECT_FALSE(fixture::Exists(kRoot + "\\Vendor Host\\Plug-Ins\\Quillane"));
+    EXPECT_EQ(232, app.ListRect().top);
+
+    Click(kCheckbox, 0, 0);
+    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, art[219]));
+}
+
+TEST_F(InstallerDialog, InstallWritesTheBuildsThenFinishEndsTheProcess) {
+    Launch();
+    Click(kInstallAt, 30, 9);
+
+    std::string folder = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(folder + "Vellucent2(X64).8bf")));
+
+    // Finished: the list is out of sight, FINISH and the photo show, the completion text
+    // stands where the component checkbox was.
+    EXPECT_GE(app.ListRect().top, 1000);
+    Capture screen = app.Screen();
+    EXPECT_TRUE(Shows(screen, kFinishAt.x, kFinishAt.y, art[220]));
+    EXPECT_TRUE(Shows(screen, 6, 6, art[213]));
+    int textPixels = 0;
+    for (int y = 100; y < 150; ++y)
+        for (int x = 274; x < 480; ++x)
+            textPixels += screen.At(x, y) != art[222].At(x, y);
+    EXPECT_GT(textPixels, 300);
+
+    Click(kFinishAt, 30, 9);
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+TEST_F(InstallerDialog, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
+    Launch();
+    Installer second;
+    EXPECT_FALSE(second.Start(Exe()));
+    EXPECT_EQ(0, second.WaitExit(10000));
+    EXPECT_FALSE(app.Exited());
+
+    Click(kCancelAt, 29, 9);
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
+    std::string folder = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    fixture::WriteFileText(folder + "Vellucent2.8bf", "in use");
+    SetFileAttributesA((folder + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_READONLY);
+    Launch();
+    Click(kInstallAt, 30, 9);
+
+    HWND box = nullptr;
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] {
+        auto others = app.OtherDialogs();
+        box = others.empty() ? nullptr : others[0];
+        return box != nullptr;
+    }));
+    EXPECT_EQ(app.dialog, GetWindow(box, GW_OWNER));
+    std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(std::string::npos, message.find(kSeededList[0])) << message;
+    EXPECT_NE(std::string::npos, message.find("INSTALL again")) << message;
+    app.ClickWindow(GetDlgItem(box, IDOK));
+    // Wine without a window manager keeps a closed box hidden for up to two seconds,
+    // waiting for the window manager to withdraw it, before it destroys it.
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(box); }));
+    app.Settle();
+
+    // Still the install state, the good copy untouched.
+    EXPECT_EQ(232, app.ListRect().top);
+    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, art[219]));
+    EXPECT_EQ("in use", fixture::ReadFileText(folder + "Vellucent2.8bf"));
+
+    SetFileAttributesA((folder + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_NORMAL);
+    Click(kInstallAt, 30, 9);
+    EXPECT_TRUE(app.OtherDialogs().empty());
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
+    EXPECT_GE(app.ListRect().top, 1000);
+}
+
+TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
+    Launch();
+    app.Choose(2);
+    app.Choose(5);  // the browse entry opens the folder picker
+    HWND picker = nullptr;
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] {
+        auto others = app.OtherDialogs();
+        picker = others.empty() ? nullptr : others[0];
+        return picker != nullptr;
+    }));
+    PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(picker); }));
+    app.Settle();
+    EXPECT_EQ(0, app.Selection());
+    EXPECT_EQ(kSeededList, app.ListItems());
+    // The first folder is the target again: both badges.
+    Capture screen = app.Screen();
+    EXPECT_TRUE(Shows(screen, kBadge32At.x, kBadge32At.y, art[224]));
+    EXPECT_TRUE(Shows(screen, kBadge64At.x, kBadge64At.y, art[225]));
+}
+
+TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {
+    RemoveFixture();
+    Launch();
+    EXPECT_EQ(std::vector<std::string>{kBrowse}, app.ListItems());
+    EXPECT_EQ(0, app.Selection());
+    // INSTALL has no usable folder then: nothing happens.
+    Click(kInstallAt, 30, 9);
+    EXPECT_EQ(232, app.ListRect().top);
+    EXPECT_TRUE(app.OtherDialogs().empty());
+}
+
+}  // namespace

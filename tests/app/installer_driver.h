@@ -1,0 +1,302 @@
+// Drives the built installer from outside, as a user would: starts it, finds its dialog,
+// reads its target list, clicks with the real pointer and reads the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// Client-area pixels of a window, read from the screen (0x00BBGGRR each).
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+
+// The pixels of a 24-bit bitmap resource of a module.
+inline Capture LoadBitmapPixels(HMODULE module, int id) {
+    Capture out;
+    HBITMAP bitmap =
+        (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (!bitmap) return out;
+    BITMAP info;
+    GetObjectA(bitmap, sizeof info, &info);
+    out.width = info.bmWidth;
+    out.height = info.bmHeight;
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = out.width;
+    header.bmiHeader.biHeight = -out.height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> bgra((size_t)out.width * out.height);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, bitmap, 0, out.height, bgra.data(), &header, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(bitmap);
+    out.pixels.resize(bgra.size());
+    for (size_t i = 0; i < bgra.size(); ++i) {
+        DWORD p = bgra[i];
+        out.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    return out;
+}
+
+// Unix path of the build tree -> the same file through Wine's Z: drive.
+inline std::string WinePath(const std::string& unixPath) {
+    std::string out = "Z:" + unixPath;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+inline bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+}
+
+// The visible dialog windows (class #32770) of a process.
+inline std::vector<HWND> DialogsOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search = {pid, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = (Search*)param;
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            char cls[64] = "";
+            GetClassNameA(hwnd, cls, sizeof cls);
+            if (owner == s->pid && IsWindowVisible(hwnd) && std::string(cls) == "#32770")
+                s->found.push_back(hwnd);
+            return TRUE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+inline std::string WindowText(HWND hwnd) {
+    wchar_t text[2048] = L"";
+    SendMessageW(hwnd, WM_GETTEXT, 2048, (LPARAM)text);
+    char out[2048] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+class Installer {
+  public:
+    ~Installer() { Kill(); }
+
+    // Starts the executable and waits for its dialog to be up and painted.
+    bool Start(const std::string& exe) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string command = "\"" + exe + "\"";
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                            &process_))
+            return false;
+        CloseHandle(process_.hThread);
+        process_.hThread = nullptr;
+        if (!WaitUntil(20000, [&] { return !DialogsOf(process_.dwProcessId).empty() || Exited(); }))
+            return false;
+        if (Exited()) return false;
+        dialog = DialogsOf(process_.dwProcessId)[0];
+        WaitForInputIdle(process_.hProcess, 5000);
+        Settle();
+        return true;
+    }
+
+    // Lets the dialog finish what it is doing (the skin waits 50 ms before each paint).
+    void Settle() {
+        WaitForInputIdle(process_.hProcess, 5000);
+        Sleep(400);
+    }
+
+    DWORD pid() const { return process_.dwProcessId; }
+    bool Exited() const {
+        return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+    }
+
+    // Exit code once the process ended within the time, else -1.
+    long WaitExit(DWORD timeoutMs) {
+        if (!process_.hProcess || WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return (long)code;
+    }
+
+    void Kill() {
+        if (!process_.hProcess) return;
+        if (!Exited()) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 5000);
+        }
+        CloseHandle(process_.hProcess);
+        process_.hProcess = nullptr;
+    }
+
+    HWND List() const { return GetDlgItem(dialog, 1033); }
+
+    // The target list's items, read with the wide messages (the ANSI ones are not
+    // marshalled across processes).
+    std::vector<std::string> ListItems() const {
+        std::vector<std::string> items;
+        LRESULT count = SendMessageW(List(), CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t text[512] = L"";
+            if (SendMessageW(List(), CB_GETLBTEXTLEN, i, 0) >= 512) continue;
+            SendMessageW(List(), CB_GETLBTEXT, i, (LPARAM)text);
+            char narrow[1024] = "";
+            WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+            items.push_back(narrow);
+        }
+        return items;
+    }
+    int Selection() const { return (int)SendMessageW(List(), CB_GETCURSEL, 0, 0); }
+
+    // Picks a list item the way the list reports a user's choice to the dialog.
+    void Choose(int position) {
+        SendMessageW(List(), CB_SETCURSEL, position, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1033, CBN_SELCHANGE), (LPARAM)List());
+        Settle();
+    }
+
+    // The list's place in the dialog's client area.
+    RECT ListRect() const {
+        RECT r;
+        GetWindowRect(List(), &r);
+        MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+        return r;
+    }
+
+    // A left click with the real pointer at a client point of the dialog.
+    void Click(int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(dialog, &p);
+        ClickScreen(p);
+    }
+
+    // A left click at the middle of any window, with the real pointer.
+    void ClickWindow(HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        ClickScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+
+    void ClickScreen(POINT p) {
+        // Two presses within the double-click time make the second a double click,
+        // which the skin's buttons do not take as a press.
+        DWORD since = GetTickCount() - lastClick_;
+        if (since < GetDoubleClickTime() + 100) Sleep(GetDoubleClickTime() + 100 - since);
+        MoveTo({p.x - 3, p.y});
+        Sleep(60);
+        MoveTo(p);
+        Sleep(60);
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        Sleep(60);
+        SendMouse(MOUSEEVENTF_LEFTUP);
+        lastClick_ = GetTickCount();
+        Settle();
+    }
+
+    // The dialog's client area as it is on the screen.
+    Capture Screen() const {
+        Capture out;
+        RECT client;
+        GetClientRect(dialog, &client);
+        POINT origin = {0, 0};
+        ClientToScreen(dialog, &origin);
+        out.width = client.right;
+        out.height = client.bottom;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO header = {};
+        header.bmiHeader.biSize = sizeof header.bmiHeader;
+        header.bmiHeader.biWidth = out.width;
+        header.bmiHeader.biHeight = -out.height;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, out.width, out.height, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        out.pixels.resize((size_t)out.width * out.height);
+        const DWORD* bgra = (const DWORD*)bits;
+        for (size_t i = 0; i < out.pixels.size(); ++i)
+            out.pixels[i] = RGB((bgra[i] >> 16) & 0xFF, (bgra[i] >> 8) & 0xFF, bgra[i] & 0xFF);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return out;
+    }
+
+    // Dialogs of the process other than the main one (message boxes, the folder picker).
+    std::vector<HWND> OtherDialogs() const {
+        std::vector<HWND> others;
+        for (HWND h : DialogsOf(process_.dwProcessId))
+            if (h != dialog) others.push_back(h);
+        return others;
+    }
+
+    HWND dialog = nullptr;
+
+  private:
+    static void MoveTo(POINT p) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &in, sizeof in);
+    }
+    static void SendMouse(DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        SendInput(1, &in, sizeof in);
+    }
+
+    PROCESS_INFORMATION process_ = {};
+    DWORD lastClick_ = 0;
+};
+
+// Whether a rectangle of the screen capture shows the bitmap exactly.
+inline ::testing::AssertionResult Shows(const Capture& screen, int left, int top, const Capture& picture) {
+    if (picture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
+    int wrong = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (left + x >= screen.width || top + y >= screen.height ||
+                screen.At(left + x, top + y) != picture.At(x, y))
+                ++wrong;
+    if (!wrong) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " of " << picture.width * picture.height
+                                         << " pixels differ at (" << left << ", " << top << ")";
+}
+
+// The part of a picture at (left, top) of the given size.
+inline Capture Crop(const Capture& picture, int left, int top, int width, int height) {
+    Capture out;
+    out.width = width;
+    out.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.pixels.push_back(picture.At(left + x, top + y));
+    return out;
+}
+
+}  // namespace driver
