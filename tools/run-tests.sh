@@ -3,7 +3,8 @@
 # Xvfb display of their own; stops that display and the prefix's wineserver afterwards.
 set -u
 BUILD=${1:-build/win64}
-. "$(dirname "$0")/wine-env.sh" wine-test
+WINE_PREFIX_NAME=wine-test
+. "$(dirname "$0")/wine-env.sh"
 . "$(dirname "$0")/xvfb.sh"
 wine_prefix_ready
 xvfb_start || exit 1

@@ -1,9 +1,10 @@
 # Sourced by the scripts that run Windows programs: the Wine loader and a
 # private prefix per purpose under build/ (never ~/.wine).
-# Usage: . tools/wine-env.sh <prefix-name>
+# Usage: WINE_PREFIX_NAME=<name>; . tools/wine-env.sh   (default name: wine-test)
+# (POSIX sh passes no arguments to a sourced file, so the name comes in a variable.)
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WINE=/usr/lib/wine/wine64
-export WINEPREFIX="$ROOT/build/${1:-wine-test}"
+export WINEPREFIX="$ROOT/build/${WINE_PREFIX_NAME:-wine-test}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono/Gecko download prompts in a fresh prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
