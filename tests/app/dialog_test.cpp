@@ -122,11 +122,10 @@ TEST_F(InstallerDialog, ListsDiscoveredFoldersInDiscoveryOrderInASkinOfTheBackgr
     EXPECT_EQ(469, list.right - list.left);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(app.dialog, 1034)));
 
-    Capture screen = app.Screen();
-    EXPECT_TRUE(Shows(screen, kInstallAt.x, kInstallAt.y, art[219]));
-    EXPECT_TRUE(Shows(screen, kCancelAt.x, kCancelAt.y, art[203]));
+    EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, art[219]));
+    EXPECT_TRUE(app.ScreenShows(kCancelAt.x, kCancelAt.y, art[203]));
     // The photo in the background stays as it is: the picture only shows when finished.
-    EXPECT_TRUE(Shows(screen, 6, 6, Background({6, 6}, 227, 198)));
+    EXPECT_TRUE(app.ScreenShows(6, 6, Background({6, 6}, 227, 198)));
 }
 
 TEST_F(InstallerDialog, BadgesFollowTheSelectedFolder) {
@@ -143,18 +142,17 @@ TEST_F(InstallerDialog, BadgesFollowTheSelectedFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(kSeededList[c.position]);
         app.Choose(c.position);
-        Capture screen = app.Screen();
-        EXPECT_TRUE(
-            Shows(screen, kBadge32At.x, kBadge32At.y, c.show32 ? art[224] : Background(kBadge32At, 20, 19)));
-        EXPECT_TRUE(
-            Shows(screen, kBadge64At.x, kBadge64At.y, c.show64 ? art[225] : Background(kBadge64At, 20, 19)));
+        EXPECT_TRUE(app.ScreenShows(kBadge32At.x, kBadge32At.y,
+                                    c.show32 ? art[224] : Background(kBadge32At, 20, 19)));
+        EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y,
+                                    c.show64 ? art[225] : Background(kBadge64At, 20, 19)));
     }
 }
 
 TEST_F(InstallerDialog, UncheckingTheComponentHidesInstallAndDisarmsIt) {
     Launch();
     Click(kCheckbox, 0, 0);
-    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, Background(kInstallAt, 60, 19)));
+    EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, Background(kInstallAt, 60, 19)));
 
     // Enter (IDOK) does nothing while no component is checked.
     PostMessageA(app.dialog, WM_COMMAND, IDOK, 0);
@@ -163,12 +161,13 @@ TEST_F(InstallerDialog, UncheckingTheComponentHidesInstallAndDisarmsIt) {
     EXPECT_EQ(232, app.ListRect().top);
 
     Click(kCheckbox, 0, 0);
-    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, art[219]));
+    EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, art[219]));
 }
 
 TEST_F(InstallerDialog, InstallWritesTheBuildsThenFinishEndsTheProcess) {
     Launch();
     Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
 
     std::string folder = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
     EXPECT_TRUE(
@@ -176,17 +175,21 @@ TEST_F(InstallerDialog, InstallWritesTheBuildsThenFinishEndsTheProcess) {
     EXPECT_TRUE(
         SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(folder + "Vellucent2(X64).8bf")));
 
-    // Finished: the list is out of sight, FINISH and the photo show, the completion text
-    // stands where the component checkbox was.
+    // Finished: the list is out of sight, FINISH and the photo show.
     EXPECT_GE(app.ListRect().top, 1000);
-    Capture screen = app.Screen();
-    EXPECT_TRUE(Shows(screen, kFinishAt.x, kFinishAt.y, art[220]));
-    EXPECT_TRUE(Shows(screen, 6, 6, art[213]));
-    int textPixels = 0;
-    for (int y = 100; y < 150; ++y)
-        for (int x = 274; x < 480; ++x)
-            textPixels += screen.At(x, y) != art[222].At(x, y);
-    EXPECT_GT(textPixels, 300);
+    EXPECT_TRUE(app.ScreenShows(kFinishAt.x, kFinishAt.y, art[220]));
+    EXPECT_TRUE(app.ScreenShows(6, 6, art[213]));
+    // The second and third completion lines stand where the install state shows only
+    // the background.
+    auto textPixels = [&] {
+        Capture screen = app.Screen();
+        int n = 0;
+        for (int y = 118; y < 150; ++y)
+            for (int x = 274; x < 480; ++x)
+                n += screen.At(x, y) != art[222].At(x, y);
+        return n;
+    };
+    EXPECT_TRUE(driver::WaitUntil(3000, [&] { return textPixels() > 200; })) << textPixels();
 
     Click(kFinishAt, 30, 9);
     EXPECT_EQ(0, app.WaitExit(10000));
@@ -229,15 +232,15 @@ TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
 
     // Still the install state, the good copy untouched.
     EXPECT_EQ(232, app.ListRect().top);
-    EXPECT_TRUE(Shows(app.Screen(), kInstallAt.x, kInstallAt.y, art[219]));
+    EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, art[219]));
     EXPECT_EQ("in use", fixture::ReadFileText(folder + "Vellucent2.8bf"));
 
     SetFileAttributesA((folder + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_NORMAL);
     Click(kInstallAt, 30, 9);
+    EXPECT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
     EXPECT_TRUE(app.OtherDialogs().empty());
     EXPECT_TRUE(
         SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
-    EXPECT_GE(app.ListRect().top, 1000);
 }
 
 TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
@@ -256,9 +259,8 @@ TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
     EXPECT_EQ(0, app.Selection());
     EXPECT_EQ(kSeededList, app.ListItems());
     // The first folder is the target again: both badges.
-    Capture screen = app.Screen();
-    EXPECT_TRUE(Shows(screen, kBadge32At.x, kBadge32At.y, art[224]));
-    EXPECT_TRUE(Shows(screen, kBadge64At.x, kBadge64At.y, art[225]));
+    EXPECT_TRUE(app.ScreenShows(kBadge32At.x, kBadge32At.y, art[224]));
+    EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y, art[225]));
 }
 
 TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {

@@ -19,6 +19,17 @@ struct Capture {
     COLORREF At(int x, int y) const { return pixels[(size_t)y * width + x]; }
 };
 
+// A top-down 32-bit DIB of the size: pixels read back as 0x00RRGGBB words, row by row.
+inline BITMAPINFO TopDown32(int width, int height) {
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = -height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    return header;
+}
+
 // The pixels of a 24-bit bitmap resource of a module.
 inline Capture LoadBitmapPixels(HMODULE module, int id) {
     Capture out;
@@ -29,12 +40,7 @@ inline Capture LoadBitmapPixels(HMODULE module, int id) {
     GetObjectA(bitmap, sizeof info, &info);
     out.width = info.bmWidth;
     out.height = info.bmHeight;
-    BITMAPINFO header = {};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = out.width;
-    header.bmiHeader.biHeight = -out.height;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
+    BITMAPINFO header = TopDown32(out.width, out.height);
     std::vector<DWORD> bgra((size_t)out.width * out.height);
     HDC dc = GetDC(nullptr);
     GetDIBits(dc, bitmap, 0, out.height, bgra.data(), &header, DIB_RGB_COLORS);
@@ -92,6 +98,20 @@ inline std::string WindowText(HWND hwnd) {
     char out[2048] = "";
     WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
     return out;
+}
+
+// Whether a rectangle of the screen capture shows the bitmap exactly.
+inline ::testing::AssertionResult Shows(const Capture& screen, int left, int top, const Capture& picture) {
+    if (picture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
+    int wrong = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (left + x >= screen.width || top + y >= screen.height ||
+                screen.At(left + x, top + y) != picture.At(x, y))
+                ++wrong;
+    if (!wrong) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " of " << picture.width * picture.height
+                                         << " pixels differ at (" << left << ", " << top << ")";
 }
 
 class Installer {
@@ -222,12 +242,7 @@ class Installer {
         out.height = client.bottom;
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO header = {};
-        header.bmiHeader.biSize = sizeof header.bmiHeader;
-        header.bmiHeader.biWidth = out.width;
-        header.bmiHeader.biHeight = -out.height;
-        header.bmiHeader.biPlanes = 1;
-        header.bmiHeader.biBitCount = 32;
+        BITMAPINFO header = TopDown32(out.width, out.height);
         void* bits = nullptr;
         HBITMAP dib = CreateDIBSection(screen, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, dib);
@@ -242,6 +257,20 @@ class Installer {
         DeleteDC(memory);
         ReleaseDC(nullptr, screen);
         return out;
+    }
+
+    // Whether the screen shows the picture at a client point, now or within the time
+    // (a paint runs 50 ms after it is asked for, and a slow machine takes longer).
+    ::testing::AssertionResult ScreenShows(int left,
+                                           int top,
+                                           const Capture& picture,
+                                           DWORD timeoutMs = 3000) const {
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        WaitUntil(timeoutMs, [&] {
+            last = Shows(Screen(), left, top, picture);
+            return (bool)last;
+        });
+        return last;
     }
 
     // Dialogs of the process other than the main one (message boxes, the folder picker).
@@ -273,20 +302,6 @@ class Installer {
     PROCESS_INFORMATION process_ = {};
     DWORD lastClick_ = 0;
 };
-
-// Whether a rectangle of the screen capture shows the bitmap exactly.
-inline ::testing::AssertionResult Shows(const Capture& screen, int left, int top, const Capture& picture) {
-    if (picture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
-    int wrong = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (left + x >= screen.width || top + y >= screen.height ||
-                screen.At(left + x, top + y) != picture.At(x, y))
-                ++wrong;
-    if (!wrong) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " of " << picture.width * picture.height
-                                         << " pixels differ at (" << left << ", " << top << ")";
-}
 
 // The part of a picture at (left, top) of the given size.
 inline Capture Crop(const Capture& picture, int left, int top, int width, int height) {
