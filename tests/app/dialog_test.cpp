@@ -1,9 +1,14 @@
 // End-to-end: the built installer under Wine, seen and used from outside.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include "installer_driver.h"
 #include "support/fixtures.h"
@@ -98,6 +103,36 @@ class InstallerDialog : public ::testing::Test {
     // The background as it should show where nothing is drawn over it.
     Capture Background(POINT at, int width, int height) { return Crop(art[222], at.x, at.y, width, height); }
     void Click(POINT at, int dx, int dy) { app.Click(at.x + dx, at.y + dy); }
+
+    // Chooses the browse entry at the position and waits for the folder picker.
+    HWND OpenPicker(int position) {
+        app.Choose(position);
+        HWND picker = nullptr;
+        driver::WaitUntil(10000, [&] {
+            auto others = app.OtherDialogs();
+            picker = others.empty() ? nullptr : others[0];
+            return picker != nullptr;
+        });
+        app.Settle();
+        return picker;
+    }
+    // Clicks a row of the picker's folder tree (row 0 is the desktop at its top).
+    void PickRow(HWND picker, int row) {
+        HWND tree = FindWindowExA(picker, nullptr, WC_TREEVIEWA, nullptr);
+        ASSERT_NE(nullptr, tree);
+        int height = (int)SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0);
+        POINT p = {60, height * row + height / 2};
+        ClientToScreen(tree, &p);
+        app.ClickScreen(p);
+    }
+    // Presses the picker's OK or Cancel with the pointer and waits until it is gone.
+    void ClosePicker(HWND picker, int button) {
+        app.ClickWindow(GetDlgItem(picker, button));
+        // Wine without a window manager keeps a closed dialog hidden for up to two seconds,
+        // waiting for the window manager to withdraw it, before it destroys it.
+        EXPECT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(picker); }));
+        app.Settle();
+    }
 
     static std::map<int, Capture> art;
     Installer app;
@@ -243,19 +278,45 @@ TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
         SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
 }
 
+TEST_F(InstallerDialog, ABrowsedFolderStandsBeforeTheBrowseEntryAndTheNextReplacesIt) {
+    char documents[MAX_PATH] = "", desktop[MAX_PATH] = "";
+    ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents));
+    ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+    Launch();
+
+    // The picker's tree starts at the desktop; its second child is the documents folder.
+    HWND picker = OpenPicker(5);
+    ASSERT_NE(nullptr, picker);
+    PickRow(picker, 2);
+    ClosePicker(picker, IDOK);
+    std::vector<std::string> expected(kSeededList.begin(), kSeededList.end() - 1);
+    expected.push_back(std::string(documents) + "\\");
+    expected.push_back(kBrowse);
+    EXPECT_EQ(expected, app.ListItems());
+    EXPECT_EQ(5, app.Selection());
+
+    picker = OpenPicker(6);
+    ASSERT_NE(nullptr, picker);
+    PickRow(picker, 0);
+    ClosePicker(picker, IDOK);
+    expected[5] = std::string(desktop) + "\\";
+    EXPECT_EQ(expected, app.ListItems());
+    EXPECT_EQ(5, app.Selection());
+
+    // Cancelling keeps the browsed folder and goes back to the first one.
+    picker = OpenPicker(6);
+    ASSERT_NE(nullptr, picker);
+    ClosePicker(picker, IDCANCEL);
+    EXPECT_EQ(expected, app.ListItems());
+    EXPECT_EQ(0, app.Selection());
+}
+
 TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
     Launch();
-    app.Choose(2);
-    app.Choose(5);  // the browse entry opens the folder picker
-    HWND picker = nullptr;
-    ASSERT_TRUE(driver::WaitUntil(10000, [&] {
-        auto others = app.OtherDialogs();
-        picker = others.empty() ? nullptr : others[0];
-        return picker != nullptr;
-    }));
-    PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(picker); }));
-    app.Settle();
+    app.Choose(2);  // "(X86)": the 32-bit build only
+    HWND picker = OpenPicker(5);
+    ASSERT_NE(nullptr, picker);
+    ClosePicker(picker, IDCANCEL);
     EXPECT_EQ(0, app.Selection());
     EXPECT_EQ(kSeededList, app.ListItems());
     // The first folder is the target again: both badges.
