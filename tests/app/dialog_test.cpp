@@ -121,7 +121,7 @@ class InstallerDialog : public ::testing::Test {
         HWND tree = FindWindowExA(picker, nullptr, WC_TREEVIEWA, nullptr);
         ASSERT_NE(nullptr, tree);
         int height = (int)SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0);
-        POINT p = {60, height * row + height / 2};
+        POINT p = {70, height * row + height / 2};
         ClientToScreen(tree, &p);
         app.ClickScreen(p);
     }
