@@ -98,14 +98,12 @@ INT_PTR InstallAction(HWND dialog) {
             AddExclusion(static_cast<JSelector*>(element)->componentName);
     }
 
-    DeployOutcome& outcome = g_deploy.outcome;
-    outcome.written = outcome.failed = 0;
-    outcome.firstFailure[0] = 0;
+    g_deploy.outcome.Clear();
     VariantList builds = PayloadTypesFor(folder);
     for (int i = 0; i < builds.count; ++i)
         DeployPayloadType(builds.types[i]);
 
-    if (outcome.failed) {
+    if (g_deploy.outcome.failed) {
         ReportFailedWrite(dialog);
         return 0;
     }

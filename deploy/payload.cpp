@@ -10,9 +10,13 @@ DeployState g_deploy;
 
 void DeployState::Reset() {
     targetFolder[0] = 0;
-    outcome.written = outcome.failed = 0;
-    outcome.firstFailure[0] = 0;
+    outcome.Clear();
     for (FolderEntry& slot : g_folders.exclusions) slot.path[0] = 0;
+}
+
+void DeployOutcome::Clear() {
+    written = failed = 0;
+    firstFailure[0] = 0;
 }
 
 void AddExclusion(const char* componentName) {

@@ -12,6 +12,7 @@ struct DeployOutcome {
     int written;                    // payload files written and in place
     int failed;                     // payload files that could not be written
     char firstFailure[kPathText];  // path of the first file that failed
+    void Clear();                  // nothing written, nothing failed
 };
 
 // Process-wide state of the deployment.

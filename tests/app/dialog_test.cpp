@@ -107,12 +107,7 @@ class InstallerDialog : public ::testing::Test {
     // Chooses the browse entry at the position and waits for the folder picker.
     HWND OpenPicker(int position) {
         app.Choose(position);
-        HWND picker = nullptr;
-        driver::WaitUntil(10000, [&] {
-            auto others = app.OtherDialogs();
-            picker = others.empty() ? nullptr : others[0];
-            return picker != nullptr;
-        });
+        HWND picker = app.WaitForOtherDialog(10000);
         app.Settle();
         return picker;
     }
@@ -126,12 +121,10 @@ class InstallerDialog : public ::testing::Test {
         app.ClickScreen(p);
     }
     // Presses the picker's OK or Cancel with the pointer and waits until it is gone.
-    void ClosePicker(HWND picker, int button) {
-        app.ClickWindow(GetDlgItem(picker, button));
-        // Wine without a window manager keeps a closed dialog hidden for up to two seconds,
-        // waiting for the window manager to withdraw it, before it destroys it.
-        EXPECT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(picker); }));
-        app.Settle();
+    void ClosePicker(HWND picker, int button) { EXPECT_TRUE(app.CloseOtherDialog(picker, button)); }
+    // Waits for the finished state: the list moves out of sight.
+    bool WaitFinished() {
+        return driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; });
     }
 
     static std::map<int, Capture> art;
@@ -202,7 +195,7 @@ TEST_F(InstallerDialog, UncheckingTheComponentHidesInstallAndDisarmsIt) {
 TEST_F(InstallerDialog, InstallWritesTheBuildsThenFinishEndsTheProcess) {
     Launch();
     Click(kInstallAt, 30, 9);
-    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
+    ASSERT_TRUE(WaitFinished()) << "not finished";
 
     std::string folder = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
     EXPECT_TRUE(
@@ -249,21 +242,13 @@ TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
     Launch();
     Click(kInstallAt, 30, 9);
 
-    HWND box = nullptr;
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] {
-        auto others = app.OtherDialogs();
-        box = others.empty() ? nullptr : others[0];
-        return box != nullptr;
-    }));
+    HWND box = app.WaitForOtherDialog(5000);
+    ASSERT_NE(nullptr, box);
     EXPECT_EQ(app.dialog, GetWindow(box, GW_OWNER));
     std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
     EXPECT_NE(std::string::npos, message.find(kSeededList[0])) << message;
     EXPECT_NE(std::string::npos, message.find("INSTALL again")) << message;
-    app.ClickWindow(GetDlgItem(box, IDOK));
-    // Wine without a window manager keeps a closed box hidden for up to two seconds,
-    // waiting for the window manager to withdraw it, before it destroys it.
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return !IsWindow(box); }));
-    app.Settle();
+    ASSERT_TRUE(app.CloseOtherDialog(box, IDOK));
 
     // Still the install state, the good copy untouched.
     EXPECT_EQ(232, app.ListRect().top);
@@ -272,7 +257,7 @@ TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
 
     SetFileAttributesA((folder + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_NORMAL);
     Click(kInstallAt, 30, 9);
-    EXPECT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
+    EXPECT_TRUE(WaitFinished()) << "not finished";
     EXPECT_TRUE(app.OtherDialogs().empty());
     EXPECT_TRUE(
         SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));

@@ -281,6 +281,28 @@ class Installer {
         return others;
     }
 
+    // The first other dialog once one is up (null when none came within the time).
+    HWND WaitForOtherDialog(DWORD timeoutMs) const {
+        HWND found = nullptr;
+        WaitUntil(timeoutMs, [&] {
+            auto others = OtherDialogs();
+            found = others.empty() ? nullptr : others[0];
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Presses a button of another dialog with the pointer. Returns whether that dialog
+    // was gone within five seconds: Wine without a window manager keeps a closed dialog
+    // hidden for up to two seconds, waiting for the window manager to withdraw it, before
+    // it destroys it.
+    bool CloseOtherDialog(HWND other, int button) {
+        ClickWindow(GetDlgItem(other, button));
+        bool gone = WaitUntil(5000, [&] { return !IsWindow(other); });
+        Settle();
+        return gone;
+    }
+
     HWND dialog = nullptr;
 
   private:
