@@ -1,8 +1,7 @@
 #include "app/install.h"
 
-#include <shellapi.h>
-
 #include "app/dialog_state.h"
+#include "app/safe_loading.h"
 #include "app/target_list.h"
 #include "app/vendor.h"
 #include "deploy/payload.h"
@@ -56,7 +55,7 @@ INT_PTR OnSkinCommand(HWND dialog, int command) {
             SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
             break;
         case kCommandHelpPage:
-            ShellExecuteA(dialog, "open", VENDOR_HELP_URL, nullptr, nullptr, SW_SHOWMAXIMIZED);
+            ShellOpen(dialog, VENDOR_HELP_URL);
             break;
         case kCommandComponent:
             OnComponentChange(dialog);

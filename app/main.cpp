@@ -3,9 +3,13 @@
 
 #include "app/dialog_state.h"
 #include "app/main_dialog.h"
+#include "app/safe_loading.h"
 #include "deploy/payload.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Before anything can load a library: nothing is ever loaded from the download folder.
+    RestrictDllSearch();
+
     // A second copy leaves the running one alone and ends quietly.
     HANDLE mutex = CreateMutexA(nullptr, TRUE, " ");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

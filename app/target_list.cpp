@@ -1,6 +1,7 @@
 #include "app/target_list.h"
 
 #include "app/dialog_state.h"
+#include "app/safe_loading.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
@@ -27,10 +28,10 @@ void ClickHiddenButton(HWND dialog) {
 // backslash and usable as the current directory), else 0.
 int BrowseForFolder() {
     char* path = g_dialog.scratchPath;
-    LPITEMIDLIST item = SHBrowseForFolderA(&g_dialog.pickerRequest);
+    LPITEMIDLIST item = ShellBrowseForFolder(&g_dialog.pickerRequest);
     if (!item) return 0;
-    int ok = SHGetPathFromIDListA(item, path) && path[0];
-    CoTaskMemFree(item);
+    int ok = ShellPathFromItem(item, path) && path[0];
+    ShellFreeItem(item);
     if (!ok || !EnsureTrailingBackslash(path, sizeof g_dialog.scratchPath)) return 0;
     return SetCurrentDirectoryA(path) ? 1 : 0;
 }

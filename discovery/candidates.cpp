@@ -12,18 +12,75 @@ const char kInstallLogPath[] = "c:\\inst581.txt";
 
 FolderLists g_folders;
 
+namespace {
+void ForgetMissingParents();
+}
+
 FolderEntry::FolderEntry() : useVendorSubfolder(1), registryView64(0) { path[0] = 0; }
 
 void FolderLists::Reset() {
+    ForgetMissingParents();
     for (int i = 0; i < kFolderSlots; ++i) {
         candidates[i] = FolderEntry();
         exclusions[i] = FolderEntry();
     }
 }
 
+namespace {
+// Parent folders found missing during this run. Discovery creates no folders, so a missing
+// parent stays missing; junk values naming thousands of folders in one missing tree then
+// cost one file-system call instead of one per character of each name.
+struct MissingParents {
+    unsigned long long hashes[64];
+    int count;
+    int next;
+    void Reset() { count = next = 0; }
+    bool Has(unsigned long long hash) const {
+        for (int i = 0; i < count; ++i)
+            if (hashes[i] == hash) return true;
+        return false;
+    }
+    void Add(unsigned long long hash) {
+        hashes[next] = hash;
+        next = (next + 1) % 64;
+        if (count < 64) ++count;
+    }
+} g_missingParents;
+
+void ForgetMissingParents() { g_missingParents.Reset(); }
+
+unsigned long long HashFolder(const char* text, int length) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Whether the folder text[0..length) is known or found not to be a folder.
+bool ParentMissing(const char* text, int length) {
+    unsigned long long hash = HashFolder(text, length);
+    if (g_missingParents.Has(hash)) return true;
+    char parent[kFolderText];
+    if (length >= (int)sizeof parent) return false;
+    CopyMemory(parent, text, length);
+    parent[length] = 0;
+    DWORD attributes = GetFileAttributesA(parent);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    g_missingParents.Add(hash);
+    return true;
+}
+}  // namespace
+
 int ProbeFolder(char* text) {
     int n = lstrlenA(text);
     if (n > 0 && text[n - 1] == '\\') text[--n] = 0;
+    // Every attempt below names the parent folder or something inside it.
+    int parentEnd = n - 1;
+    while (parentEnd >= 0 && text[parentEnd] != '\\') --parentEnd;
+    if (parentEnd >= 3 && ParentMissing(text, parentEnd)) return 0;
     while (n >= 4) {
         if (SetCurrentDirectoryA(text)) return 1;
         if (text[n - 1] == '\\') return 0;
@@ -52,13 +109,37 @@ void CutVendorFolder(char* text) {
     char* hit = strstr(text, "quil");
     if (hit && hit > text && hit[-1] == '\\') *hit = 0;
 }
+
+bool IsDriveRoot(const char* text) {
+    return lstrlenA(text) <= 3;
+}
+
+// Resolves a probed folder text to its one full form: forward slashes, doubled backslashes,
+// "." and ".." give way, so that every spelling of a folder is listed once and no spelling
+// of a drive root gets through. Only absolute drive paths are taken: a relative text would
+// resolve against whatever folder the last probe left current. Returns false to drop it.
+bool ResolveFullPath(char* text, int capacity) {
+    if (!IsCharAlphaA(text[0]) || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return false;
+    char full[kFolderText];
+    DWORD length = GetFullPathNameA(text, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return false;
+    int out = 3;
+    for (int in = 3; full[in]; ++in) {
+        if (full[in] == '\\' && full[out - 1] == '\\') continue;
+        full[out++] = full[in];
+    }
+    full[out] = 0;
+    if (IsDriveRoot(full)) return false;
+    return CopyText(text, capacity, full) != 0;
+}
 }  // namespace
 
 void AddCandidate(char* text, int capacity, const char* label) {
-    if (!ProbeFolder(text)) return;
+    if (!ProbeFolder(text) || !ResolveFullPath(text, capacity)) return;
     LogCandidate(text, label);
     LowerAscii(text);
     CutVendorFolder(text);
+    if (IsDriveRoot(text)) return;
     if (!EnsureTrailingBackslash(text, capacity)) return;
     CapitalizeWords(text);
     for (FolderEntry& slot : g_folders.candidates) {

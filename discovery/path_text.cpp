@@ -36,7 +36,8 @@ char* EnsureTrailingBackslash(char* text, int capacity) {
 }
 
 char* StripLeadingNonLetters(char* text) {
-    if (IsCharAlphaA(text[0])) return text;
+    // An empty text (an empty registry value) has nothing to strip and no second byte.
+    if (!text[0] || IsCharAlphaA(text[0])) return text;
     if (lstrlenA(text) > 390) text[390] = 0;
     char work[400];
     CopyText(work, sizeof work, text);

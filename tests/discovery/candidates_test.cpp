@@ -30,6 +30,20 @@ TEST_F(AddCandidateTest, ProbesNormalisesAndDeduplicates) {
          {"C:\\Vtd\\Same\\"}},
         {"first discovery keeps its place", {"b", "a"}, {"c:\\vtd\\b", "c:\\vtd\\a", "c:\\vtd\\b\\"},
          {"C:\\Vtd\\B\\", "C:\\Vtd\\A\\"}},
+        {"no spelling of a drive root", {},
+         {"c:\\..", "C:\\.\\.\\.", "C:\\..\\..\\..\\..", "C:" + std::string(253, '\\'), "C:/", "c:\\vtd\\..",
+          "C:\\vtd\\.\\..\\\\"},
+         {}},
+        {"one folder however it is spelt", {"one\\two"},
+         {"c:/vtd/one/two", "C:\\vtd\\\\one\\\\two", "C:\\vtd\\.\\one\\two\\.", "c:\\vtd\\x\\..\\one\\two\\",
+          "C:\\VTD/One\\/two/"},
+         {"C:\\Vtd\\One\\Two\\"}},
+        {"a text relative to the current folder is not taken", {"rel"}, {"c:\\vtd", "C:rel", "..\\vtd\\rel"},
+         {"C:\\Vtd\\"}},
+        {"a missing tree of many names", {"kept"},
+         {"c:\\vtd\\gone\\" + std::string(200, 'a'), "c:\\vtd\\gone\\" + std::string(200, 'b'),
+          "c:\\vtd\\GONE\\b", "c:\\vtd\\kept\\x", "c:\\vtd\\gone"},
+         {"C:\\Vtd\\Kept\\", "C:\\Vtd\\"}},
     };
     for (const AddCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +71,16 @@ TEST_F(AddCandidateTest, RecordsTheRegistryView) {
     EXPECT_EQ(0, g_folders.candidates[0].registryView64);
     EXPECT_EQ(1, g_folders.candidates[1].registryView64);
     EXPECT_EQ(1, g_folders.candidates[1].useVendorSubfolder);
+}
+
+// The vendor folder is cut off the text; cut back to a drive root, nothing is left to list.
+TEST_F(AddCandidateTest, AVendorFolderAtADriveRootIsNotListed) {
+    ASSERT_TRUE(fixture::MakeDirs("C:\\Quillane\\VtdProbe"));
+    Add("C:\\Quillane\\VtdProbe");
+    Add("C:\\vtd\\..\\quillane");
+    fixture::RemoveTree("C:\\Quillane\\VtdProbe");
+    RemoveDirectoryA("C:\\Quillane");
+    EXPECT_EQ(Strings{}, Candidates());
 }
 
 TEST_F(AddCandidateTest, NoRoomForTheBackslashDropsTheText) {
@@ -104,6 +128,14 @@ TEST_F(DiscoveryTest, ProbeFolderLeavesTheTextAtTheFolderFound) {
     EXPECT_STREQ("c:\\vtd\\ed\\", text);
     char root[400] = "C:\\";
     EXPECT_EQ(0, ProbeFolder(root));
+}
+
+// The install log shows the resolved form that was listed, in its letter case.
+TEST_F(InstallLogTest, ShowsTheResolvedForm) {
+    fixture::WriteFileText(kInstallLogPath, "");
+    Dir("One\\Two");
+    Add("C:/vtd/x/../One//Two", "slashes");
+    EXPECT_EQ("\r\n\r\nWow64\r\nx32 slashes  C:\\vtd\\One\\Two\r\n", fixture::ReadFileText(kInstallLogPath));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "discovery/path_text.h"
@@ -40,6 +41,21 @@ TEST(StripLeadingNonLetters, RemovesWhatPrecedesTheFirstLetter) {
         strcpy(text, c.input);
         EXPECT_STREQ(c.expected, StripLeadingNonLetters(text)) << c.input;
     }
+}
+
+__attribute__((noinline)) void PaintStack() {
+    volatile char junk[4096];
+    for (size_t i = 0; i < sizeof junk; ++i) junk[i] = "C:\\Junk"[i % 7];
+}
+
+// An empty text has no second character: nothing past its terminator is read or written.
+TEST(StripLeadingNonLetters, LeavesAnEmptyTextAndWhatFollowsItAlone) {
+    char text[400];
+    memset(text, 0, sizeof text);
+    strcpy(text + 1, "C:\\Apps");
+    PaintStack();
+    EXPECT_STREQ("", StripLeadingNonLetters(text));
+    EXPECT_STREQ("C:\\Apps", text + 1);
 }
 
 TEST(StripLeadingNonLetters, CutsALongTextTo390Characters) {

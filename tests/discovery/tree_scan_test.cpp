@@ -182,6 +182,36 @@ TEST_F(LookupTest, ReducesProgramPathsAndCommandLinesToTheFolder) {
     EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, kKey, "missing.exe", out));
 }
 
+// Fills the stack below the caller with letters, so that a read of bytes a function never
+// wrote (its own uninitialised buffers) finds text instead of zeros.
+__attribute__((noinline)) void PaintStack() {
+    volatile char junk[4096];
+    for (size_t i = 0; i < sizeof junk; ++i) junk[i] = "C:\\Junk"[i % 7];
+}
+
+TEST_F(LookupTest, AnEmptyOrUnreadableCommandGivesNoFolder) {
+    const std::string key = std::string(kKey) + "\\app.exe";
+    struct {
+        const char* name;
+        DWORD type;
+        std::string data;
+    } cases[] = {
+        {"empty", REG_SZ, std::string("", 1)},
+        {"no data at all", REG_SZ, std::string()},
+        {"expandable", REG_EXPAND_SZ, std::string("C:\\Apps\\app.exe", 17)},
+        {"quote only", REG_SZ, std::string("\"", 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::SetValue(HKEY_CURRENT_USER, key, "", c.type, c.data.data(), (DWORD)c.data.size());
+        memset(out, 'x', sizeof out);
+        out[sizeof out - 1] = 0;
+        PaintStack();
+        EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, kKey, "app.exe", out));
+        EXPECT_EQ('x', out[0]) << "the output is left alone";
+    }
+}
+
 TEST_F(LookupTest, ReadsTheFileClassCommandUnderClassesRoot) {
     const char cls[] = "VellucentTest.Image";
     fixture::SetString(HKEY_CLASSES_ROOT, std::string(cls) + "\\shell\\open\\command", "",

@@ -1,0 +1,125 @@
+// The built executables as the loader sees them: hardening flags and what they import.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "installer_driver.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// The parts of a PE file the checks need, read straight from its bytes.
+struct PeImage {
+    std::string bytes;
+    const IMAGE_NT_HEADERS32* nt32 = nullptr;
+    const IMAGE_NT_HEADERS64* nt64 = nullptr;
+
+    bool Load(const std::string& path) {
+        bytes = fixture::ReadFileText(path);
+        if (bytes.size() < sizeof(IMAGE_DOS_HEADER)) return false;
+        auto dos = (const IMAGE_DOS_HEADER*)bytes.data();
+        if (dos->e_magic != IMAGE_DOS_SIGNATURE || (size_t)dos->e_lfanew + 512 > bytes.size()) return false;
+        auto nt = (const IMAGE_NT_HEADERS32*)(bytes.data() + dos->e_lfanew);
+        if (nt->Signature != IMAGE_NT_SIGNATURE) return false;
+        if (nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+            nt64 = (const IMAGE_NT_HEADERS64*)nt;
+        else
+            nt32 = nt;
+        return true;
+    }
+    WORD Machine() const { return nt64 ? nt64->FileHeader.Machine : nt32->FileHeader.Machine; }
+    WORD DllCharacteristics() const {
+        return nt64 ? nt64->OptionalHeader.DllCharacteristics : nt32->OptionalHeader.DllCharacteristics;
+    }
+    IMAGE_DATA_DIRECTORY Directory(int index) const {
+        return nt64 ? nt64->OptionalHeader.DataDirectory[index] : nt32->OptionalHeader.DataDirectory[index];
+    }
+    const IMAGE_SECTION_HEADER* Sections(int* count) const {
+        const IMAGE_FILE_HEADER& file = nt64 ? nt64->FileHeader : nt32->FileHeader;
+        *count = file.NumberOfSections;
+        const char* optional = nt64 ? (const char*)&nt64->OptionalHeader : (const char*)&nt32->OptionalHeader;
+        return (const IMAGE_SECTION_HEADER*)(optional + file.SizeOfOptionalHeader);
+    }
+    // File offset of a virtual address, or 0 when no section holds it.
+    size_t Offset(DWORD rva) const {
+        int count = 0;
+        const IMAGE_SECTION_HEADER* s = Sections(&count);
+        for (int i = 0; i < count; ++i)
+            if (rva >= s[i].VirtualAddress && rva < s[i].VirtualAddress + std::max(s[i].Misc.VirtualSize, s[i].SizeOfRawData))
+                return rva - s[i].VirtualAddress + s[i].PointerToRawData;
+        return 0;
+    }
+    // Lower-cased names of the DLLs in the import table (delay-load table included).
+    std::set<std::string> Imports() const {
+        std::set<std::string> names;
+        auto add = [&](DWORD nameRva) {
+            size_t at = Offset(nameRva);
+            if (!at || at >= bytes.size()) return;
+            std::string name(bytes.c_str() + at);
+            for (char& c : name) c = (char)tolower((unsigned char)c);
+            names.insert(name);
+        };
+        IMAGE_DATA_DIRECTORY imports = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        for (size_t at = Offset(imports.VirtualAddress); imports.Size && at + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= bytes.size();
+             at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            auto d = (const IMAGE_IMPORT_DESCRIPTOR*)(bytes.data() + at);
+            if (!d->Name) break;
+            add(d->Name);
+        }
+        IMAGE_DATA_DIRECTORY delayed = Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT);
+        for (size_t at = Offset(delayed.VirtualAddress); delayed.Size && at + 32 <= bytes.size(); at += 32) {
+            DWORD nameRva = *(const DWORD*)(bytes.data() + at + 4);
+            if (!nameRva) break;
+            add(nameRva);
+        }
+        return names;
+    }
+};
+
+struct Build {
+    const char* path;
+    WORD machine;
+    WORD flags;  // DllCharacteristics that must be set
+};
+
+const Build kBuilds[] = {
+    {RELEASE_EXE, IMAGE_FILE_MACHINE_I386, IMAGE_DLLCHARACTERISTICS_NX_COMPAT | IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE},
+    {INSTALLER_EXE, IMAGE_FILE_MACHINE_AMD64,
+     IMAGE_DLLCHARACTERISTICS_NX_COMPAT | IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE |
+         IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA},
+};
+
+TEST(ExecutableImage, BothBuildsAreNxAndAslrWithRelocations) {
+    for (const Build& build : kBuilds) {
+        SCOPED_TRACE(build.path);
+        PeImage image;
+        ASSERT_TRUE(image.Load(driver::WinePath(build.path)));
+        EXPECT_EQ(build.machine, image.Machine());
+        EXPECT_EQ(build.flags, image.DllCharacteristics() & build.flags);
+        // A random base needs relocations to move the image; stripped ones pin it.
+        EXPECT_GT(image.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC).Size, 8u);
+    }
+}
+
+// Static imports resolve before the program's first line runs, so they must all be
+// system DLLs that Windows loads from its own folder; the shell is loaded on demand.
+TEST(ExecutableImage, ImportsOnlyCoreSystemDllsAndNotTheShell) {
+    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
+                                           "msvcrt.dll"};
+    for (const Build& build : kBuilds) {
+        SCOPED_TRACE(build.path);
+        PeImage image;
+        ASSERT_TRUE(image.Load(driver::WinePath(build.path)));
+        std::set<std::string> imports = image.Imports();
+        EXPECT_TRUE(imports.count("kernel32.dll"));
+        for (const std::string& name : imports)
+            EXPECT_TRUE(allowed.count(name)) << name << " is imported";
+    }
+}
+
+}  // namespace
