@@ -320,4 +320,48 @@ TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {
     EXPECT_TRUE(app.OtherDialogs().empty());
 }
 
+// DLLs that the shell, its folder picker and the common controls load by name, planted
+// beside a copy of the installer the way a download folder may hold them, with Wine told
+// to prefer such native DLLs, as Windows' search order would find them. Not planted:
+// what Wine's own user32 loads before the program's first line runs (version, imm32).
+const char* const kPlantedNames[] = {
+    "comctl32", "uxtheme", "propsys", "dwmapi",  "cryptbase", "oleacc",   "clbcatq",  "ntmarta",
+    "userenv",  "apphelp", "profapi", "sspicli", "winmm",     "shfolder", "shell32",  "ole32",
+    "shlwapi",  "comdlg32", "oleaut32", "setupapi", "msimg32", "riched20", "usp10",   "winspool",
+    "shcore",   "windowscodecs", "msacm32", "combase", "rpcrt4",
+};
+
+TEST_F(InstallerDialog, LoadsNoDllFromItsOwnFolderThroughPickerInstallAndFinish) {
+    const std::string folder = "C:\\e2e-planted";
+    fixture::RemoveTree(folder);
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    // A copy under a name of its own: Wine's per-program overrides then reach only it.
+    const std::string exe = folder + "\\Setup.exe";
+    const std::string overrides = "Software\\Wine\\AppDefaults\\Setup.exe\\DllOverrides";
+    ASSERT_TRUE(CopyFileA(Exe().c_str(), exe.c_str(), FALSE));
+    for (const char* name : kPlantedNames) {
+        ASSERT_TRUE(CopyFileA(driver::WinePath(PLANTED_DLL).c_str(), (folder + "\\" + name + ".dll").c_str(), FALSE));
+        fixture::SetString(HKEY_CURRENT_USER, overrides, name, "native,builtin");
+    }
+    bool started = app.Start(exe);
+    fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Setup.exe");
+    ASSERT_TRUE(started) << "the dialog did not come up";
+
+    HWND picker = OpenPicker(5);
+    ASSERT_NE(nullptr, picker) << "the folder picker did not open";
+    ClosePicker(picker, IDCANCEL);
+    Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(WaitFinished()) << "not finished";
+    Click(kFinishAt, 30, 9);
+    EXPECT_EQ(0, app.WaitExit(10000));
+
+    std::string target = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
+    for (const char* name : kPlantedNames) {
+        std::string record = folder + "\\" + name + ".dll.loaded";
+        EXPECT_FALSE(fixture::Exists(record)) << name << ".dll was loaded by " << fixture::ReadFileText(record);
+    }
+    fixture::RemoveTree(folder);
+}
+
 }  // namespace
