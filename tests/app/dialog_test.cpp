@@ -364,4 +364,75 @@ TEST_F(InstallerDialog, LoadsNoDllFromItsOwnFolderThroughPickerInstallAndFinish)
     fixture::RemoveTree(folder);
 }
 
+// What a careless or hostile program may leave in the scanned trees.
+void SeedHostileRegistry(std::vector<std::string>* expected) {
+    const std::string base = kRoot + "\\Hostile";
+    // A chain 40 levels deep; the walk goes 19 levels below the vendor key.
+    std::string deep = "Software\\Quillane\\Deep";
+    for (int level = 1; level <= 40; ++level) {
+        deep += "\\L" + std::to_string(level);
+        if (level == 10 || level == 25) {
+            std::string folder = base + "\\Level" + std::to_string(level);
+            ASSERT_TRUE(fixture::MakeDirs(folder));
+            fixture::SetString(HKEY_CURRENT_USER, deep, "PluginPath", folder);
+        }
+    }
+    expected->push_back("C:\\E2E\\Hostile\\Level10\\Quillane\\");
+
+    // Junk under a key whose path passes the filter, so that every value is looked at.
+    const std::string junk = "Software\\Quillane\\Junk\\Plugins";
+    const DWORD types[] = {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ, REG_QWORD};
+    int n = 0;
+    for (DWORD type : types) {
+        for (size_t size : {255, 256, 300, 2000}) {
+            std::string data = "C:\\" + std::string(size, 'A');
+            data.resize(size);  // no terminator
+            fixture::SetValue(HKEY_CURRENT_USER, junk, "Plugin" + std::to_string(n++), type, data.data(), (DWORD)size);
+        }
+    }
+    const std::string texts[] = {
+        "", "\"", "\"\"", "   ", "c:\\..", "C:\\.\\.\\.", "C:\\..\\..\\..\\..", "C:" + std::string(253, '\\'),
+        "C:\\e2e\\..\\Quillane", "\xC3\xA9\xE8\xFF\x80:\\\x81\x90", "C:\\e2e\\Hostile\\\xE9\xE8\xFF\\missing",
+        "\"C:\\e2e\\Hostile\\" + std::string(225, 'q') + "\\x",
+    };
+    for (const std::string& text : texts)
+        fixture::SetString(HKEY_CURRENT_USER, junk, "Plugin" + std::to_string(n++), text);
+    fixture::SetString(HKEY_CURRENT_USER, junk, "Plugin" + std::string(249, 'n'), "C:\\..");  // 255 characters
+    fixture::SetString(HKEY_CURRENT_USER, junk, "Plugin" + std::string(300, 'n'), "C:\\.");
+    fixture::SetString(HKEY_CURRENT_USER, junk, "Plugin" + std::string(1000, 'n'), "C:\\..\\..");
+
+    // Thirty distinct plug-in folders: the list takes the first ones found.
+    for (int i = 0; i < 30; ++i) {
+        std::string name = (i < 10 ? "F0" : "F") + std::to_string(i);
+        ASSERT_TRUE(fixture::MakeDirs(base + "\\" + name));
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Many", "PluginPath" + name, base + "\\" + name);
+        if (expected->size() < 20) expected->push_back("C:\\E2E\\Hostile\\" + name + "\\Quillane\\");
+    }
+    expected->push_back(kBrowse);
+
+    // The application lookups, empty or of a type they do not read.
+    fixture::SetString(HKEY_LOCAL_MACHINE, kAppPaths, "", "", KEY_WOW64_32KEY);
+    fixture::SetString(HKEY_LOCAL_MACHINE, kAppPaths, "", "C:\\e2e\\Fireworks\\fireworks.exe", KEY_WOW64_64KEY,
+                       REG_EXPAND_SZ);
+    fixture::SetString(HKEY_CLASSES_ROOT, "PI3.Image\\shell\\open\\command", "", "\"C:\\e2e\\Hostile\\F00\\pi3.exe\"",
+                       0, REG_EXPAND_SZ);
+}
+
+TEST_F(InstallerDialog, AHostileRegistryListsAtMostTwentyFoldersInOrderAndInstalls) {
+    RemoveFixture();
+    std::vector<std::string> expected;
+    SeedHostileRegistry(&expected);
+    Launch();
+    EXPECT_EQ(expected, app.ListItems());
+    EXPECT_FALSE(app.Exited());
+
+    app.Choose(5);
+    Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(WaitFinished()) << "not finished";
+    std::string folder = kRoot + "\\Hostile\\F04\\Quillane\\";
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
+    Click(kFinishAt, 30, 9);
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
 }  // namespace
