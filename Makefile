@@ -4,7 +4,10 @@ JOBS ?= $(shell nproc)
 B32 := build/win32
 B64 := build/win64
 
-.PHONY: all deps build32 build64 test run bench clean format
+.PHONY: all deps build32 build64 test fuzz run bench clean format
+
+# Seconds each fuzz target runs: make fuzz FUZZ_SECONDS=600 for a longer campaign.
+FUZZ_SECONDS ?= 60
 
 all: build32 build64
 
@@ -24,7 +27,11 @@ build64: deps $(B64)/CMakeCache.txt
 	@cmake --build $(B64) -j $(JOBS)
 
 test: all
+	@./tools/fuzz.sh 5
 	@./tools/run-tests.sh $(B64)
+
+fuzz: deps
+	@./tools/fuzz.sh $(FUZZ_SECONDS)
 
 run: all
 	@./tools/demo.sh

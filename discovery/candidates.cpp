@@ -122,7 +122,7 @@ bool ResolveFullPath(char* text, int capacity) {
     if (!IsCharAlphaA(text[0]) || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return false;
     char full[kFolderText];
     DWORD length = GetFullPathNameA(text, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return false;
+    if (length < 3 || length >= sizeof full || full[1] != ':' || full[2] != '\\') return false;
     int out = 3;
     for (int in = 3; full[in]; ++in) {
         if (full[in] == '\\' && full[out - 1] == '\\') continue;
