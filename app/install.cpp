@@ -12,18 +12,59 @@
 
 namespace {
 
-// Tells the user which file could not be written and what to do about it.
-void ReportFailedWrite(HWND dialog) {
+const char kMessageTitle[] = "Vellucent setup";
+
+// Tells the user which file is not in place, in which folder, why, and what to do.
+void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
+    char text[2 * kPathText + 800];
+    switch (outcome.firstReason) {
+        case kDeployBuildMissing:
+            CopyText(text, sizeof text, "This setup program is damaged: it could not load the plug-in file\n\n");
+            AppendText(text, sizeof text, outcome.firstFailure);
+            AppendText(text, sizeof text, "\n\nthat belongs into the folder\n\n");
+            AppendText(text, sizeof text, g_deploy.targetFolder);
+            AppendText(text, sizeof text, "\n\nPlease download the setup program again and run the new copy.");
+            break;
+        case kDeployPathTooLong:
+            CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
+            AppendText(text, sizeof text, outcome.firstFailure);
+            AppendText(text, sizeof text, "\n\ninto the folder\n\n");
+            AppendText(text, sizeof text, g_deploy.targetFolder);
+            AppendText(text, sizeof text,
+                       "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
+                       "folder with a shorter path and press INSTALL again.");
+            break;
+        default:
+            CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
+            AppendText(text, sizeof text, outcome.firstFailure);
+            AppendText(text, sizeof text, "\n\ninto the folder\n\n");
+            AppendText(text, sizeof text, g_deploy.targetFolder);
+            AppendText(text, sizeof text,
+                       "\n\nThe file may be in use, the folder may be write-protected or the disk may be "
+                       "full. Close any image editor that may have the plug-in open and press INSTALL "
+                       "again, or choose another folder.");
+            break;
+    }
+    if (outcome.written > 0)
+        AppendText(text, sizeof text,
+                   "\n\nThe other plug-in file was written completely and is in place; the one above "
+                   "was not changed.");
+    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
+}
+
+// The chosen folder neither exists nor could be created.
+void ReportFolderFailure(HWND dialog, const char* folder) {
     char text[kPathText + 400];
-    CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
-    AppendText(text, sizeof text, outcome.firstFailure);
-    AppendText(text, sizeof text, "\n\ninto the folder\n\n");
-    AppendText(text, sizeof text, g_deploy.targetFolder);
+    CopyText(text, sizeof text, "Setup could not create the folder\n\n");
+    AppendText(text, sizeof text, folder);
     AppendText(text, sizeof text,
-               "\n\nThe file may be in use or the folder may be write-protected. Close any image editor "
-               "that may have the plug-in open and press INSTALL again, or choose another folder.");
-    MessageBoxA(dialog, text, "Vellucent setup", MB_OK | MB_ICONERROR);
+               lstrlenA(folder) >= MAX_PATH - 12
+                   ? "\n\nIts path is longer than Windows allows for a folder. Choose a folder with a "
+                     "shorter path and press INSTALL again."
+                   : "\n\nThe disk or its parent folder may be write-protected. Choose another folder "
+                     "and press INSTALL again.");
+    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 void EnterFinishedState(HWND dialog) {
@@ -38,7 +79,11 @@ void EnterFinishedState(HWND dialog) {
     if (slot[kSlotFinish]) slot[kSlotFinish]->active = slot[kSlotFinish]->visible = 1;
     if (slot[kSlotPicture]) slot[kSlotPicture]->visible = 1;
 
-    MoveWindow(GetDlgItem(dialog, kTargetList), g_dialog.layout.margin, 1000, 50, 10, TRUE);
+    // The finished state is final: the list leaves the screen and takes no more input.
+    HWND list = GetDlgItem(dialog, kTargetList);
+    SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+    EnableWindow(list, FALSE);
+    MoveWindow(list, g_dialog.layout.margin, 1000, 50, 10, TRUE);
     // The old font stays alive while the back buffer still holds it.
     ReplaceNormalFont(CreateSkinFont(16, 0));
     InvalidateRect(dialog, nullptr, TRUE);
@@ -89,8 +134,17 @@ INT_PTR InstallAction(HWND dialog) {
 
     if (!CopySelectedItem(dialog)) return 0;
     const char* folder = g_deploy.targetFolder;
-    if (!SetCurrentDirectoryA(folder) && !CreateDirectoryA(folder, nullptr)) return 0;
+    bool createdFolder = false;
+    if (!SetCurrentDirectoryA(folder)) {
+        if (!CreateDirectoryA(folder, nullptr)) {
+            ReportFolderFailure(dialog, folder);
+            return 0;
+        }
+        createdFolder = true;
+    }
 
+    // The list is made afresh for every press: each unchecked component once.
+    ClearExclusions();
     for (int slot = kSlotFirstComponent; slot <= kSlotLastComponent; ++slot) {
         JElement* element = g_dialog.elements[slot];
         if (element && element->GetValue() == 0)
@@ -102,8 +156,11 @@ INT_PTR InstallAction(HWND dialog) {
     for (int i = 0; i < builds.count; ++i)
         DeployPayloadType(builds.types[i]);
 
+    // Complete only when every build the folder gets is written whole and in place.
     if (g_deploy.outcome.failed) {
-        ReportFailedWrite(dialog);
+        // A folder made for this install and left empty goes again.
+        if (createdFolder) RemoveDirectoryA(folder);
+        ReportFailedInstall(dialog);
         return 0;
     }
     EnterFinishedState(dialog);

@@ -71,6 +71,8 @@ void FillTargetList(HWND dialog) {
 }
 
 void OnTargetListNotify(HWND dialog, int code) {
+    // Once finished, the target is what was installed; nothing may change it or its badges.
+    if (g_dialog.finishedFlag) return;
     if (code != CBN_SELCHANGE && code != CBN_SELENDCANCEL) return;
     ClickHiddenButton(dialog);
     if (code != CBN_SELCHANGE) return;

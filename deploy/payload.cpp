@@ -1,8 +1,8 @@
 #include "deploy/payload.h"
 
-#include <stdio.h>
 #include <string.h>
 
+#include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
 
@@ -11,11 +11,12 @@ DeployState g_deploy;
 void DeployState::Reset() {
     targetFolder[0] = 0;
     outcome.Clear();
-    for (FolderEntry& slot : g_folders.exclusions) slot.path[0] = 0;
+    ClearExclusions();
 }
 
 void DeployOutcome::Clear() {
     written = failed = 0;
+    firstReason = kDeployOk;
     firstFailure[0] = 0;
 }
 
@@ -25,11 +26,12 @@ void AddExclusion(const char* componentName) {
             CopyText(slot.path, sizeof slot.path, componentName);
             return;
         }
+        if (lstrcmpA(slot.path, componentName) == 0) return;
     }
 }
 
-void DeployPayloadType(int type) {
-    EnumResourceNamesA(g_deploy.module, MAKEINTRESOURCEA(type), DeployPayloadResource, type);
+void ClearExclusions() {
+    for (FolderEntry& slot : g_folders.exclusions) slot.path[0] = 0;
 }
 
 void WriteUserRegValue(const char* keyPath, const char* valueName, DWORD size, const void* bytes, int isText) {
@@ -76,43 +78,114 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
     }
 }
 
-// Writes the whole block next to the target first, then swaps it in, so that a failed or
-// short write never leaves a truncated plug-in behind or destroys a good copy.
-bool WriteFileWhole(const char* path, const BYTE* bytes, DWORD size) {
+// Resources of the type being deployed that the enumeration handed over.
+int g_resourcesSeen;
+
+void RecordFile(const char* path, DeployFailure reason) {
+    DeployOutcome& out = g_deploy.outcome;
+    if (reason == kDeployOk) {
+        out.written++;
+        return;
+    }
+    if (out.failed++ == 0) {
+        out.firstReason = reason;
+        CopyText(out.firstFailure, sizeof out.firstFailure, path);
+    }
+}
+
+// Creates a temporary file of a new name in the folder of path (its file name starts at
+// nameStart): "~" and hex digits, no longer than the file name itself, so that it fits
+// wherever the plug-in's own path fits. Never opens a file that exists.
+HANDLE CreateTemporaryBeside(const char* path, int nameStart, char* temp, int capacity) {
+    int digits = lstrlenA(path + nameStart) - 1;
+    if (digits > 12) digits = 12;
+    if (digits < 0 || nameStart + 1 + digits >= capacity) return INVALID_HANDLE_VALUE;
+    unsigned long long seed = ((unsigned long long)GetCurrentProcessId() << 32) ^ GetTickCount() ^ (ULONG_PTR)path;
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        CopyMemory(temp, path, nameStart);
+        temp[nameStart] = '~';
+        for (int i = 0; i < digits; ++i) temp[nameStart + 1 + i] = "0123456789abcdef"[(seed >> (60 - 4 * i)) & 15];
+        temp[nameStart + 1 + digits] = 0;
+        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        // Something of that name is there already (a file or a folder): try another name.
+        if (GetFileAttributesA(temp) == INVALID_FILE_ATTRIBUTES) break;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes every byte and checks every count; then the bytes are flushed to the disk and the
+// size on disk is what was meant. A full disk can hide in a buffered write that reports
+// success, so nothing short of this counts.
+bool WriteAllBytes(HANDLE file, const BYTE* bytes, DWORD size) {
+    for (DWORD done = 0; done < size;) {
+        DWORD chunk = size - done < (1u << 20) ? size - done : (1u << 20);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes + done, chunk, &written, nullptr) || written != chunk) return false;
+        done += written;
+    }
+    LARGE_INTEGER onDisk;
+    return FlushFileBuffers(file) && GetFileSizeEx(file, &onDisk) && onDisk.QuadPart == (LONGLONG)size;
+}
+
+// Writes the whole block beside the target first, then swaps it in, so that a failed or
+// short write never leaves a truncated plug-in behind, destroys a good copy, or leaves a
+// temporary file in the user's folder.
+DeployFailure WriteFileWhole(const char* path, int nameStart, const BYTE* bytes, DWORD size) {
+    if (lstrlenA(path) > kLongestFilePath) return kDeployPathTooLong;
     // A read-only copy stays as it is. Windows refuses to replace it anyway; Wine's
     // MoveFileEx would replace it, so ask first.
     DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
+        return kDeployWriteFailed;
     char temp[kPathText];
-    if (!CopyText(temp, sizeof temp, path) || !AppendText(temp, sizeof temp, ".tmp")) return false;
-    FILE* f = fopen(temp, "wb+");
-    if (!f) return false;
-    bool ok = fwrite(bytes, 1, size, f) == size;
-    ok = (fclose(f) == 0) && ok;
+    HANDLE file = CreateTemporaryBeside(path, nameStart, temp, sizeof temp);
+    if (file == INVALID_HANDLE_VALUE) return kDeployWriteFailed;
+    bool ok = WriteAllBytes(file, bytes, size);
+    ok = CloseHandle(file) && ok;
     ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileA(temp);
-    return ok;
+    return ok ? kDeployOk : kDeployWriteFailed;
 }
 
-void RecordFile(const char* path, bool ok) {
-    DeployOutcome& out = g_deploy.outcome;
-    if (ok) {
-        out.written++;
-        return;
+// The folder followed by the resource name: what the user is told is missing.
+void RecordMissingBuild(LPCSTR name, int type) {
+    char what[kPathText];
+    CopyText(what, sizeof what, g_deploy.targetFolder);
+    if (IS_INTRESOURCE(name)) {
+        char number[32];
+        wsprintfA(number, "#%u (type %d)", (unsigned)(ULONG_PTR)name, type);
+        AppendText(what, sizeof what, number);
+    } else {
+        char formatted[400];
+        CopyText(formatted, sizeof formatted, name);
+        AppendText(what, sizeof what, FormatPayloadName(formatted));
     }
-    if (out.failed++ == 0) CopyText(out.firstFailure, sizeof out.firstFailure, path);
+    RecordFile(what, kDeployBuildMissing);
 }
 }  // namespace
 
+void DeployPayloadType(int type) {
+    g_resourcesSeen = 0;
+    EnumResourceNamesA(g_deploy.module, MAKEINTRESOURCEA(type), DeployPayloadResource, type);
+    if (g_resourcesSeen == 0)
+        RecordMissingBuild(type == kPayload64   ? "VELLUCENT2(X64).8BF"
+                           : type == kPayload32 ? "VELLUCENT2.8BF"
+                                                : MAKEINTRESOURCEA(type),
+                           type);
+}
+
 BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
+    ++g_resourcesSeen;
     HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(param));
-    if (!info) return FALSE;
-    DWORD size = SizeofResource(module, info);
-    if (!size) return FALSE;
-    HGLOBAL block = LoadResource(module, info);
+    DWORD size = info ? SizeofResource(module, info) : 0;
+    HGLOBAL block = size ? LoadResource(module, info) : nullptr;
     const BYTE* bytes = block ? (const BYTE*)LockResource(block) : nullptr;
-    if (!bytes) return FALSE;
+    if (!bytes) {
+        RecordMissingBuild(name, (int)param);
+        return FALSE;
+    }
 
     // Names come from the enumeration; numeric ids carry no file name and are skipped.
     if (IS_INTRESOURCE(name)) return TRUE;
@@ -129,6 +202,7 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
             return TRUE;
         }
     }
-    RecordFile(path, fits && WriteFileWhole(path, bytes, size));
+    int nameStart = lstrlenA(g_deploy.targetFolder);
+    RecordFile(path, fits ? WriteFileWhole(path, nameStart, bytes, size) : kDeployPathTooLong);
     return TRUE;
 }

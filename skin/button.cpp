@@ -2,6 +2,8 @@
 
 #include "skin/blit.h"
 
+#include <new>
+
 JButton::JButton(JCanvas* canvas, const char* hoverText, const RECT* r, UINT normalId, UINT pressedId, int command,
                  const char* overlay, const RECT* offsets)
     : JElement(canvas, hoverText), normalImage(nullptr), pressedImage(nullptr), state(Idle), pictureMode(0) {
@@ -13,8 +15,8 @@ JButton::JButton(JCanvas* canvas, const char* hoverText, const RECT* r, UINT nor
     else
         SetRectEmpty(&overlayRect);
     rect = *r;
-    if (normalId) normalImage = new JBitmap(normalId, canvas->instance, canvas->paintDC);
-    if (pressedId) pressedImage = new JBitmap(pressedId, canvas->instance, canvas->paintDC);
+    if (normalId) normalImage = new (std::nothrow) JBitmap(normalId, canvas->instance, canvas->paintDC);
+    if (pressedId) pressedImage = new (std::nothrow) JBitmap(pressedId, canvas->instance, canvas->paintDC);
     imageX = rect.left;
     imageY = rect.top;
     if (normalImage) {

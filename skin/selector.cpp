@@ -2,6 +2,8 @@
 
 #include "skin/blit.h"
 
+#include <new>
+
 JSelector::JSelector(JCanvas* canvas, const char* hoverText, const RECT* rect, UINT stripId, DWORD labelOffsets,
                      const char* label, int min, int max, int command, int selectorFlags, const char* name)
     : JElement(canvas, hoverText), value(0), frameRect(), elementRect(), flags(selectorFlags), strip(nullptr),
@@ -11,9 +13,9 @@ JSelector::JSelector(JCanvas* canvas, const char* hoverText, const RECT* rect, U
     if (name) lstrcpynA(componentName, name, sizeof componentName);
     if (flags & SF_INERT) return;
     frameRect = *rect;
-    strip = new JBitmap(stripId, canvas->instance, canvas->paintDC);
+    strip = new (std::nothrow) JBitmap(stripId, canvas->instance, canvas->paintDC);
     elementRect = {rect->left, rect->top, rect->left + rect->right, rect->top + rect->bottom};
-    int h = strip->height;
+    int h = strip ? strip->height : 0;
     if (flags & SF_PICKER) {
         frameRect.right = frameRect.left + kPickerTile;
         frameRect.bottom = frameRect.top + kPickerTile;
@@ -103,8 +105,16 @@ void JSelector::Paint(HDC hdc) {
         BlitStrip(strip, c->backDC, first, f.left, end, f.top);
     }
     BitBlt(hdc, f.left, f.top, f.right - f.left, f.bottom - f.top, c->backDC, f.left, f.top, SRCCOPY);
+    // The label is drawn transparently: without its background under it first, every
+    // repaint would darken the anti-aliased edges of the letters.
+    int labelX = f.left + labelDx, labelY = f.top - labelDy, labelLength = lstrlenA(labelText);
+    SIZE extent = {};
+    if (c->background && labelLength && GetTextExtentPoint32A(hdc, labelText, labelLength, &extent)) {
+        RECT under = {labelX, labelY, labelX + extent.cx + 2, labelY + extent.cy};
+        TileBitmap(c->background, hdc, &under);
+    }
     int oldMode = SetBkMode(hdc, TRANSPARENT);
-    TextOutA(hdc, f.left + labelDx, f.top - labelDy, labelText, lstrlenA(labelText));
+    TextOutA(hdc, labelX, labelY, labelText, labelLength);
     SetBkMode(hdc, oldMode);
 }
 

@@ -3,6 +3,8 @@
 #include "skin/blit.h"
 #include "skin/element.h"
 
+#include <new>
+
 SkinResources g_skin;
 
 HFONT CreateSkinFont(int height, int underline) {
@@ -104,7 +106,7 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
 
     if (canvas->background) delete canvas->background;
     HDC reference = canvas->paintDC ? canvas->paintDC : GetDC(hwnd);
-    canvas->background = new JBitmap(backgroundId, canvas->instance, reference);
+    canvas->background = new (std::nothrow) JBitmap(backgroundId, canvas->instance, reference);
     if (!canvas->paintDC) ReleaseDC(hwnd, reference);
 }
 
@@ -139,7 +141,9 @@ void JWindow::PaintEnd() {
 }
 
 int JWindow::DispatchMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if ((WORD)(message - WM_MOUSEFIRST) > 14) return 0;
+    // The message number is taken in its low word, and the elements see the same number.
+    message &= 0xFFFF;
+    if (message - WM_MOUSEFIRST > 14) return 0;
     if (canvas->elementCount <= 0) return 0;
     HDC dc = GetDC(hwnd);
     HGDIOBJ oldFont = SelectObject(dc, g_skin.normalFont);

@@ -155,6 +155,92 @@ TEST_F(DeployTest, ExclusionListHoldsTwentyNames) {
     EXPECT_EQ(2u, FilesIn(kTarget).size());
 }
 
+// Files of the user's that look like temporary files, or are named as the old fixed
+// temporary name was, are never opened, replaced or removed; the plug-ins land whole and
+// nothing else is left behind.
+TEST_F(DeployTest, TemporaryFilesNeverTouchTheUsersFiles) {
+    const std::string target = kTarget;
+    fixture::WriteFileText(target + "Vellucent2.8bf.tmp", "mine");
+    SetFileAttributesA((target + "Vellucent2.8bf.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(fixture::MakeDirs(target + "Vellucent2(X64).8bf.tmp"));
+    fixture::WriteFileText(target + "~", "tilde");
+    DeployAll(kTarget);
+    EXPECT_EQ(0, g_deploy.outcome.failed);
+    EXPECT_EQ("mine", fixture::ReadFileText(target + "Vellucent2.8bf.tmp"));
+    EXPECT_EQ("tilde", fixture::ReadFileText(target + "~"));
+    EXPECT_TRUE(fixture::Exists(target + "Vellucent2(X64).8bf.tmp\\"));
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf", "Vellucent2.8bf.tmp", "~"}),
+              FilesIn(kTarget));
+    // The installed plug-in takes no attribute from anything that lay there.
+    EXPECT_EQ(0u, GetFileAttributesA((target + "Vellucent2.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// The temporary file is never longer than the plug-in's name, so a plug-in whose path fits
+// Windows' limit is written; one that does not fit is refused as too long, and nothing is
+// left behind either way.
+TEST_F(DeployTest, PathsUpToTheLimitAreWrittenLongerOnesRefusedAsTooLong) {
+    const std::string x64Name = "Vellucent2(X64).8bf";
+    for (int length : {250, 258, 259, 260, 270}) {
+        SCOPED_TRACE(length);
+        fixture::RemoveTree(kRoot);
+        // C:\vtp\ then a folder whose name makes the 64-bit plug-in's path this long.
+        std::string folder = std::string(kRoot) + "\\";
+        folder += std::string(length - folder.size() - 1 - x64Name.size(), 'p') + "\\";
+        ASSERT_TRUE(fixture::MakeDirs(folder));
+        strcpy(g_deploy.targetFolder, folder.c_str());
+        g_deploy.outcome.Clear();
+        DeployPayloadType(kPayload64);
+        ASSERT_EQ((size_t)length, folder.size() + x64Name.size());
+        if (length <= 259) {
+            EXPECT_EQ(1, g_deploy.outcome.written);
+            EXPECT_EQ(std::vector<std::string>{x64Name}, FilesIn(folder));
+        } else {
+            EXPECT_EQ(1, g_deploy.outcome.failed);
+            EXPECT_EQ(kDeployPathTooLong, g_deploy.outcome.firstReason);
+            EXPECT_EQ(folder + x64Name, g_deploy.outcome.firstFailure);
+            EXPECT_TRUE(FilesIn(folder).empty());
+        }
+    }
+}
+
+// A build the module does not carry is a failure, named by the file it would have been.
+TEST_F(DeployTest, AMissingBuildIsRecordedAsAFailure) {
+    g_deploy.module = GetModuleHandleA("kernel32.dll");  // no payload types at all
+    DeployAll(kTarget);
+    EXPECT_EQ(0, g_deploy.outcome.written);
+    EXPECT_EQ(2, g_deploy.outcome.failed);
+    EXPECT_EQ(kDeployBuildMissing, g_deploy.outcome.firstReason);
+    EXPECT_EQ(std::string(kTarget) + "Vellucent2(X64).8bf", g_deploy.outcome.firstFailure);
+    EXPECT_TRUE(FilesIn(kTarget).empty());
+}
+
+// A resource that cannot be loaded ends its type's enumeration and is recorded; the next
+// type still deploys.
+TEST_F(DeployTest, AnUnloadableResourceEndsItsTypeAndTheNextTypeStillDeploys) {
+    HMODULE broken = LoadLibraryExA(BROKEN_PAYLOAD, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, broken);
+    g_deploy.module = broken;
+    DeployPayloadType(kPayload32);
+    DeployPayloadType(kPayload64);
+    FreeLibrary(broken);
+    EXPECT_EQ(1, g_deploy.outcome.written);
+    EXPECT_EQ(1, g_deploy.outcome.failed);
+    EXPECT_EQ(kDeployBuildMissing, g_deploy.outcome.firstReason);
+    EXPECT_EQ(std::string(kTarget) + "A Empty.8bf", g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2(X64).8bf"}, FilesIn(kTarget));
+    // Resource script numbers are 16-bit words.
+    EXPECT_EQ(std::string("\x04\0\x05\0\x06\0", 6), fixture::ReadFileText(std::string(kTarget) + "Vellucent2(X64).8bf"));
+}
+
+// However often it is asked, a component is recorded once.
+TEST_F(DeployTest, AnExclusionIsRecordedOnce) {
+    for (int press = 0; press < 3; ++press) AddExclusion("Vellucent");
+    EXPECT_STREQ("Vellucent", g_folders.exclusions[0].path);
+    EXPECT_STREQ("", g_folders.exclusions[1].path);
+    ClearExclusions();
+    EXPECT_STREQ("", g_folders.exclusions[0].path);
+}
+
 // Presets come from a resource-only module: Sketches and Bouquets under 3000; under 3001
 // a short Patterns blob, a name with two markers, and a ".BIN" that is a plain file.
 class PresetTest : public DeployTest {
