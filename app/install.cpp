@@ -83,6 +83,11 @@ void EnterFinishedState(HWND dialog) {
     HWND list = GetDlgItem(dialog, kTargetList);
     SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
     EnableWindow(list, FALSE);
+    // Enter then means FINISH: the hidden button that took the focus from the list can no
+    // longer be focused or become the default one, whatever Tab and the arrows do.
+    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
+    EnableWindow(GetDlgItem(dialog, kHiddenButton), FALSE);
+    SetFocus(dialog);
     MoveWindow(list, g_dialog.layout.margin, 1000, 50, 10, TRUE);
     // The old font stays alive while the back buffer still holds it.
     ReplaceNormalFont(CreateSkinFont(16, 0));
@@ -132,7 +137,8 @@ INT_PTR InstallAction(HWND dialog) {
     if (!install || !install->visible) return 0;
     if (ComponentSum() == 0) return 0;
 
-    if (!CopySelectedItem(dialog)) return 0;
+    // The browse entry names no folder: nothing to install into.
+    if (BrowseEntrySelected(dialog) || !CopySelectedItem(dialog)) return 0;
     const char* folder = g_deploy.targetFolder;
     bool createdFolder = false;
     if (!SetCurrentDirectoryA(folder)) {

@@ -49,6 +49,10 @@ int CopySelectedItem(HWND dialog) {
     return 1;
 }
 
+bool BrowseEntrySelected(HWND dialog) {
+    return ListMessage(dialog, CB_GETCURSEL, 0, 0) == g_dialog.browsePosition + g_dialog.browsedFlag;
+}
+
 void FillTargetList(HWND dialog) {
     int added = 0;
     for (int slot = 0; slot < kFolderSlots; ++slot) {
@@ -78,7 +82,7 @@ void OnTargetListNotify(HWND dialog, int code) {
     if (code != CBN_SELCHANGE) return;
 
     int browse = g_dialog.browsePosition;
-    if (ListMessage(dialog, CB_GETCURSEL, 0, 0) == browse + g_dialog.browsedFlag) {
+    if (BrowseEntrySelected(dialog)) {
         if (BrowseForFolder()) {
             if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
             ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)g_dialog.scratchPath);

@@ -18,6 +18,9 @@ void OnTargetListNotify(HWND dialog, int code);
 // unchanged) when nothing is selected or the item does not fit.
 int CopySelectedItem(HWND dialog);
 
+// Whether the browse entry is the selected item (it names no folder).
+bool BrowseEntrySelected(HWND dialog);
+
 // Shows exactly the badges of the builds that the target folder gets on this Windows.
 void UpdateBadges();
 // The same for a given Windows bitness.

@@ -231,6 +231,13 @@ class Installer {
         Settle();
     }
 
+    // Moves the real pointer to a client point of the dialog.
+    void MovePointer(int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(dialog, &p);
+        MoveTo(p);
+    }
+
     // The dialog's client area as it is on the screen.
     Capture Screen() const {
         Capture out;
@@ -324,6 +331,37 @@ class Installer {
     PROCESS_INFORMATION process_ = {};
     DWORD lastClick_ = 0;
 };
+
+// Real key strokes: each key pressed and released in turn.
+inline void PressKeys(const std::vector<WORD>& keys) {
+    for (WORD key : keys) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = key;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Sleep(30);
+    }
+}
+
+// Real key strokes held together (Alt+F4): pressed in order, released in reverse.
+inline void PressChord(const std::vector<WORD>& keys) {
+    std::vector<INPUT> in;
+    for (WORD key : keys) {
+        INPUT down = {};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wVk = key;
+        in.push_back(down);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        INPUT up = {};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = *it;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        in.push_back(up);
+    }
+    SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
 
 // The part of a picture at (left, top) of the given size.
 inline Capture Crop(const Capture& picture, int left, int top, int width, int height) {

@@ -1,0 +1,327 @@
+// End-to-end: what the user is told and what lands in the plug-in folder when writing
+// meets real faults, with a good older plug-in pair already there; and the finished
+// state, which takes no more input but FINISH, Enter, Escape and Alt+F4.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installer_driver.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using driver::Capture;
+using driver::Crop;
+using driver::Installer;
+
+const std::string kRoot = "C:\\e2e-out";
+const char kVendorKey[] = "Software\\Quillane\\Outcome";
+const char kOld32[] = "older 32-bit build", kOld64[] = "older 64-bit build";
+const POINT kInstallAt = {375, 271}, kFinishAt = {435, 271}, kCheckbox = {296, 106};
+
+// Whether the message names the path (the list shows folders with capitalised words).
+::testing::AssertionResult Names(const std::string& message, std::string path) {
+    std::string lower = message;
+    for (char& c : lower) c = (char)tolower((unsigned char)c);
+    for (char& c : path) c = (char)tolower((unsigned char)c);
+    if (lower.find(path) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the message does not name " << path << ":\n" << message;
+}
+
+// Every name in a folder (files and folders), sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
+
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
+                                         << (expected.size() == actual.size() ? " (content differs)" : "");
+}
+
+class InstallOutcome : public ::testing::Test {
+  protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override {
+        app.Kill();
+        Clean();
+    }
+    void Clean() {
+        fixture::DeleteKey(HKEY_CURRENT_USER, kVendorKey);
+        fixture::RemoveTree(kRoot);
+    }
+    // A discovered folder: its target is folder + "Quillane\".
+    std::string Seed(const std::string& folder, const std::string& value = "PluginPath") {
+        EXPECT_TRUE(fixture::MakeDirs(folder));
+        fixture::SetString(HKEY_CURRENT_USER, kVendorKey, value, folder);
+        return folder + "\\Quillane\\";
+    }
+    void OlderPair(const std::string& target) {
+        ASSERT_TRUE(fixture::MakeDirs(target));
+        fixture::WriteFileText(target + "Vellucent2.8bf", kOld32);
+        fixture::WriteFileText(target + "Vellucent2(X64).8bf", kOld64);
+    }
+    void Launch(const std::string& exe = INSTALLER_EXE) {
+        ASSERT_TRUE(app.Start(driver::WinePath(exe))) << "the dialog did not come up";
+    }
+    bool Finished() { return app.ListRect().top >= 1000; }
+    // Presses INSTALL with the pointer; returns the message box that came up, or null once
+    // the finished state is there instead.
+    HWND PressInstall() {
+        app.Click(kInstallAt.x + 30, kInstallAt.y + 9);
+        HWND box = nullptr;
+        driver::WaitUntil(10000, [&] {
+            auto others = app.OtherDialogs();
+            box = others.empty() ? nullptr : others[0];
+            return box || Finished();
+        });
+        return box;
+    }
+    // The text of a message box, which is then closed with its OK button.
+    std::string ReadAndClose(HWND box) {
+        std::string text = driver::WindowText(GetDlgItem(box, 0xFFFF));
+        EXPECT_TRUE(app.CloseOtherDialog(box, IDOK));
+        return text;
+    }
+    // The dialog's picture once two captures a moment apart agree.
+    Capture Settled() {
+        Capture now = app.Screen();
+        driver::WaitUntil(5000, [&] {
+            Sleep(200);
+            Capture next = app.Screen();
+            bool same = next.pixels == now.pixels;
+            now = next;
+            return same;
+        });
+        return now;
+    }
+    Installer app;
+};
+
+TEST_F(InstallOutcome, APluginHeldOpenIsReportedKeptAndReplacedOnRetry) {
+    std::string target = Seed(kRoot + "\\Held");
+    OlderPair(target);
+    HANDLE held = CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    Launch();
+    HWND box = PressInstall();
+    ASSERT_NE(nullptr, box) << "no message while the plug-in was held open";
+    std::string message = ReadAndClose(box);
+    EXPECT_TRUE(Names(message, target + "Vellucent2.8bf"));
+    EXPECT_NE(std::string::npos, message.find("written completely")) << message;
+    EXPECT_FALSE(Finished());
+    CloseHandle(held);
+    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kOld32, fixture::ReadFileText(target + "Vellucent2.8bf"));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
+
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
+}
+
+// A small disk mounted by the test runner as drive Q: (a 64 KB tmpfs, as root).
+TEST_F(InstallOutcome, ADiskThatFillsAtTheSecondBuildIsReportedAndLeavesNoPartialFile) {
+    if (GetFileAttributesA("Q:\\") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no small disk as drive Q: (tools/run-tests.sh mounts one when run as root)";
+    const std::string root = "Q:\\Full";
+    fixture::RemoveTree(root);
+    DeleteFileA("Q:\\filler");
+    std::string target = Seed(root + "\\Plug-Ins");
+    OlderPair(target);
+    std::string new32 = fixture::ReadFileText(SAMPLE_32), new64 = fixture::ReadFileText(SAMPLE_64);
+    auto pages = [](size_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+    // Room for the 64-bit build beside the older pair, but not then for the 32-bit one,
+    // even with the page the replaced older 64-bit file gives back.
+    ULARGE_INTEGER free = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("Q:\\", &free, nullptr, nullptr));
+    ULONGLONG want = pages(new64.size()) + pages(new32.size()) - 2 * 4096;
+    if (free.QuadPart <= want) GTEST_SKIP() << "the plug-in builds are too large for the small disk";
+    fixture::WriteFileText("Q:\\filler", std::string((size_t)(free.QuadPart - want), 'f'));
+    ASSERT_TRUE(GetDiskFreeSpaceExA("Q:\\", &free, nullptr, nullptr));
+    ASSERT_EQ(want, free.QuadPart);
+
+    Launch();
+    HWND box = PressInstall();
+    ASSERT_NE(nullptr, box) << "no message although the disk was full";
+    std::string message = ReadAndClose(box);
+    EXPECT_TRUE(Names(message, target + "Vellucent2.8bf"));
+    EXPECT_NE(std::string::npos, message.find("full")) << message;
+    EXPECT_FALSE(Finished());
+    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kOld32, fixture::ReadFileText(target + "Vellucent2.8bf"));
+    EXPECT_TRUE(SameBytes(new64, fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
+
+    DeleteFileA("Q:\\filler");
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_TRUE(SameBytes(new32, fixture::ReadFileText(target + "Vellucent2.8bf")));
+    fixture::RemoveTree(root);
+}
+
+// Target items (the folder with "Quillane\") of 237 to 260 characters: the 64-bit file's
+// path is 19 characters longer, the 32-bit one's 14.
+std::string FolderForItem(int itemLength, char fill) {
+    std::string folder = kRoot + "\\";
+    return folder + std::string(itemLength - folder.size() - 10, fill);
+}
+
+TEST_F(InstallOutcome, LongTargetPathsFailWithTheReasonOrSucceedWithNothingLeftOver) {
+    std::string fails260 = Seed(FolderForItem(260, 'a'), "PluginPath1");
+    std::string fails250 = Seed(FolderForItem(250, 'b'), "PluginPath2");
+    std::string fits238 = Seed(FolderForItem(238, 'c'), "PluginPath3");
+    ASSERT_EQ(260u, fails260.size());
+    ASSERT_EQ(238u, fits238.size());
+    OlderPair(fits238);
+    Launch();
+    std::vector<std::string> items = app.ListItems();
+    ASSERT_EQ(4u, items.size());
+
+    struct Case {
+        int position;
+        std::string target;
+        const char* says;
+    } cases[] = {
+        {0, fails260, "longer than Windows allows"},
+        {1, fails250, "longer than Windows allows for a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.size());
+        app.Choose(c.position);
+        HWND box = PressInstall();
+        ASSERT_NE(nullptr, box);
+        std::string message = ReadAndClose(box);
+        EXPECT_NE(std::string::npos, message.find(c.says)) << message;
+        EXPECT_FALSE(Finished());
+        // Nothing is left behind, not even the folder made for the install.
+        std::string parent = c.target.substr(0, c.target.size() - 9);
+        EXPECT_EQ(std::vector<std::string>{}, Entries(parent));
+    }
+
+    app.Choose(2);
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(kPair, Entries(fits238));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(fits238 + "Vellucent2(X64).8bf")));
+    // Escape ends the finished dialog.
+    SetForegroundWindow(app.dialog);
+    driver::PressKeys({VK_ESCAPE});
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+TEST_F(InstallOutcome, TheShortestLongPathThatFitsIsInstalled) {
+    std::string fits237 = Seed(FolderForItem(237, 'd'));
+    ASSERT_EQ(237u, fits237.size());
+    OlderPair(fits237);
+    Launch();
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(kPair, Entries(fits237));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(fits237 + "Vellucent2.8bf")));
+}
+
+// The user's own files named as the old fixed temporary name was stay as they are.
+TEST_F(InstallOutcome, FilesAndFoldersNamedLikeTemporaryFilesAreLeftAlone) {
+    std::string target = Seed(kRoot + "\\Temp");
+    OlderPair(target);
+    fixture::WriteFileText(target + "Vellucent2.8bf.tmp", "the user's");
+    SetFileAttributesA((target + "Vellucent2.8bf.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(fixture::MakeDirs(target + "Vellucent2(X64).8bf.tmp"));
+    Launch();
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2(X64).8bf.tmp", "Vellucent2.8bf",
+                                        "Vellucent2.8bf.tmp"}),
+              Entries(target));
+    EXPECT_EQ("the user's", fixture::ReadFileText(target + "Vellucent2.8bf.tmp"));
+    EXPECT_EQ(0u, GetFileAttributesA((target + "Vellucent2.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
+    // Alt+F4 ends the finished dialog.
+    SetForegroundWindow(app.dialog);
+    driver::PressChord({VK_MENU, VK_F4});
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+// An installer built without its 64-bit build says so and never reaches the finished state.
+TEST_F(InstallOutcome, AMissingBuildIsReportedAndNeverFinishes) {
+    std::string target = Seed(kRoot + "\\Missing");
+    OlderPair(target);
+    Launch(SETUP_WITHOUT_64);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        HWND box = PressInstall();
+        ASSERT_NE(nullptr, box) << "finished without the 64-bit build";
+        std::string message = ReadAndClose(box);
+        EXPECT_TRUE(Names(message, target + "Vellucent2(X64).8bf"));
+        EXPECT_NE(std::string::npos, message.find("download")) << message;
+        EXPECT_FALSE(Finished());
+    }
+    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kOld64, fixture::ReadFileText(target + "Vellucent2(X64).8bf"));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
+}
+
+// Finished is final: the keys that would reach the list change nothing, and nothing
+// repaints a badge over the completion text; Enter then ends the dialog with 0.
+TEST_F(InstallOutcome, TheFinishedStateTakesNoKeyboardInputButTheWayOut) {
+    std::string target = Seed(kRoot + "\\Keys");
+    Seed(kRoot + "\\Keys64 (64 Bit)", "PluginPath2");
+    Launch();
+    EXPECT_EQ(nullptr, PressInstall());
+    ASSERT_TRUE(Finished());
+    HWND list = app.List();
+    EXPECT_FALSE(IsWindowEnabled(list));
+    // Wait for the finished paint to settle, then keep the picture.
+    app.MovePointer(150, 150);
+    Capture before = Settled();
+
+    SetForegroundWindow(app.dialog);
+    driver::PressKeys({VK_TAB, VK_DOWN, VK_DOWN, VK_TAB, VK_UP, VK_RIGHT, VK_SPACE, VK_F4});
+    // The keys are in the input queue before these pointer moves: once the link under the
+    // pointer has shown its status text and taken it back, they have all been handled.
+    const Capture statusEmpty = Crop(before, 20, 273, 200, 19);
+    app.MovePointer(380, 26);
+    EXPECT_TRUE(driver::WaitUntil(5000, [&] { return Crop(app.Screen(), 20, 273, 200, 19).pixels != statusEmpty.pixels; }))
+        << "the link showed no status text";
+    app.MovePointer(150, 150);
+    EXPECT_TRUE(app.ScreenShows(20, 273, statusEmpty));
+    EXPECT_EQ(0, (int)SendMessageW(list, CB_GETCURSEL, 0, 0));
+    Capture after = Settled();
+    int changed = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+    EXPECT_EQ(0, changed) << "the finished dialog changed after the keys";
+    EXPECT_TRUE(app.OtherDialogs().empty());
+
+    driver::PressKeys({VK_RETURN});
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+// The checkbox label is drawn over its own background: ten toggles leave it as it was.
+TEST_F(InstallOutcome, TheCheckboxLabelLooksTheSameAfterTenToggles) {
+    Seed(kRoot + "\\Box");
+    Launch();
+    const int left = 300, top = 96, width = 140, height = 24;
+    Capture first = Crop(app.Screen(), left, top, width, height);
+    for (int toggle = 0; toggle < 10; ++toggle) app.Click(kCheckbox.x, kCheckbox.y);
+    EXPECT_TRUE(app.ScreenShows(left, top, first));
+}
+
+}  // namespace
