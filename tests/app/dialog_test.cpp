@@ -11,6 +11,8 @@
 #include <shlobj.h>
 
 #include "installer_driver.h"
+
+#include <utility>
 #include "support/fixtures.h"
 
 namespace {
@@ -40,14 +42,18 @@ std::string Exe() {
     return driver::WinePath(INSTALLER_EXE);
 }
 
+// Every key a test here or a neighbour may seed: the six scanned trees in both hives and
+// both views, the application lookups, and the folders.
 void RemoveFixture() {
-    fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane");
-    fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Corel");
     for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Adobe", view);
+        for (const char* tree : {"Software\\Quillane", "Software\\Adobe", "Software\\Corel", "Software\\Jasc",
+                                 "Software\\Xara"}) {
+            fixture::DeleteKey(HKEY_CURRENT_USER, tree, view);
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, tree, view);
+        }
         fixture::DeleteKey(HKEY_LOCAL_MACHINE, kAppPaths, view);
+        fixture::DeleteKey(HKEY_CLASSES_ROOT, "PI3.Image", view);
     }
-    fixture::DeleteKey(HKEY_CLASSES_ROOT, "PI3.Image");
     fixture::RemoveTree(kRoot);
 }
 
@@ -81,6 +87,51 @@ const std::vector<std::string> kSeededList = {
     "C:\\E2E\\Fireworks\\Plug-Ins\\Quillane\\",
     kBrowse,
 };
+
+// Text as the dialog draws it: the skin's font of the height ("Name", which Wine
+// substitutes), transparent, over the background.
+Capture ExpectedText(const Capture& background, RECT region, int fontHeight, COLORREF colour,
+                     const std::vector<std::pair<POINT, std::string>>& lines) {
+    int width = region.right - region.left, height = region.bottom - region.top;
+    Capture out;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO header = driver::TopDown32(width, height);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, dib);
+    DWORD* pixels = (DWORD*)bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = background.At(region.left + x, region.top + y);
+            pixels[y * width + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    LOGFONTA font = {};
+    font.lfHeight = fontHeight;
+    lstrcpynA(font.lfFaceName, "Name", LF_FACESIZE);
+    HFONT handle = CreateFontIndirectA(&font);
+    HGDIOBJ oldFont = SelectObject(dc, handle);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    for (const auto& line : lines)
+        TextOutA(dc, line.first.x - region.left, line.first.y - region.top, line.second.c_str(), (int)line.second.size());
+    GdiFlush();
+    out.width = width;
+    out.height = height;
+    for (int i = 0; i < width * height; ++i)
+        out.pixels.push_back(RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
+    SelectObject(dc, oldFont);
+    DeleteObject(handle);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+const RECT kPromptRegion = {16, 205, 330, 226};
+const RECT kCompletionRegion = {270, 96, 500, 152};
+const RECT kStatusRegion = {20, 273, 300, 292};
 
 class InstallerDialog : public ::testing::Test {
   protected:
@@ -182,9 +233,9 @@ TEST_F(InstallerDialog, UncheckingTheComponentHidesInstallAndDisarmsIt) {
     Click(kCheckbox, 0, 0);
     EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, Background(kInstallAt, 60, 19)));
 
-    // Enter (IDOK) does nothing while no component is checked.
-    PostMessageA(app.dialog, WM_COMMAND, IDOK, 0);
-    app.Settle();
+    // Enter (IDOK) does nothing while no component is checked; the command is handled
+    // when SendMessage returns.
+    SendMessageA(app.dialog, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(fixture::Exists(kRoot + "\\Vendor Host\\Plug-Ins\\Quillane"));
     EXPECT_EQ(232, app.ListRect().top);
 
@@ -207,17 +258,12 @@ TEST_F(InstallerDialog, InstallWritesTheBuildsThenFinishEndsTheProcess) {
     EXPECT_GE(app.ListRect().top, 1000);
     EXPECT_TRUE(app.ScreenShows(kFinishAt.x, kFinishAt.y, art[220]));
     EXPECT_TRUE(app.ScreenShows(6, 6, art[213]));
-    // The second and third completion lines stand where the install state shows only
-    // the background.
-    auto textPixels = [&] {
-        Capture screen = app.Screen();
-        int n = 0;
-        for (int y = 118; y < 150; ++y)
-            for (int x = 274; x < 480; ++x)
-                n += screen.At(x, y) != art[222].At(x, y);
-        return n;
-    };
-    EXPECT_TRUE(driver::WaitUntil(3000, [&] { return textPixels() > 200; })) << textPixels();
+    // The three completion lines, as the 16-pixel font draws them.
+    EXPECT_TRUE(app.ScreenShows(kCompletionRegion.left, kCompletionRegion.top,
+                                ExpectedText(art[222], kCompletionRegion, 16, 0,
+                                             {{{274, 100}, "   Installation completed. Please"},
+                                              {{274, 116}, "restart your image editor to"},
+                                              {{274, 132}, "activate the plug-ins installed."}})));
 
     Click(kFinishAt, 30, 9);
     EXPECT_EQ(0, app.WaitExit(10000));
@@ -246,7 +292,7 @@ TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(app.dialog, GetWindow(box, GW_OWNER));
     std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
-    EXPECT_NE(std::string::npos, message.find(kSeededList[0])) << message;
+    EXPECT_NE(std::string::npos, message.find(kSeededList[0] + "Vellucent2.8bf")) << message;
     EXPECT_NE(std::string::npos, message.find("INSTALL again")) << message;
     ASSERT_TRUE(app.CloseOtherDialog(box, IDOK));
 
@@ -314,8 +360,9 @@ TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {
     Launch();
     EXPECT_EQ(std::vector<std::string>{kBrowse}, app.ListItems());
     EXPECT_EQ(0, app.Selection());
-    // INSTALL has no usable folder then: nothing happens.
+    // INSTALL has no usable folder then: nothing happens, once the click has been handled.
     Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(app.InputBarrier());
     EXPECT_EQ(232, app.ListRect().top);
     EXPECT_TRUE(app.OtherDialogs().empty());
 }
@@ -433,6 +480,103 @@ TEST_F(InstallerDialog, AHostileRegistryListsAtMostTwentyFoldersInOrderAndInstal
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
     Click(kFinishAt, 30, 9);
     EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+TEST_F(InstallerDialog, PromptStandsAboveTheListAndTheStatusStripShowsTheButtonsTextInWhite) {
+    Launch();
+    Capture prompt = ExpectedText(art[222], kPromptRegion, 13, 0,
+                                  {{{20, 206}, "Select folder where setup will install files:"}});
+    EXPECT_TRUE(app.ScreenShows(kPromptRegion.left, kPromptRegion.top, prompt));
+    // Over INSTALL the strip shows the buttons' status text; away from it, nothing.
+    Capture status = ExpectedText(art[222], kStatusRegion, 13, 0xFFFFFF, {{{20, 273}, BUTTON_CAPTION}});
+    app.MovePointer(kInstallAt.x + 30, kInstallAt.y + 9);
+    EXPECT_TRUE(app.ScreenShows(kStatusRegion.left, kStatusRegion.top, status));
+    app.MovePointer(150, 150);
+    EXPECT_TRUE(app.ScreenShows(kStatusRegion.left, kStatusRegion.top,
+                                Crop(art[222], kStatusRegion.left, kStatusRegion.top, 280, 19)));
+}
+
+TEST_F(InstallerDialog, FinishedStateShowsTheCompletionLinesInTheLargerFontAndNothingOfTheInstallState) {
+    Launch();
+    Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(WaitFinished());
+    Capture lines = ExpectedText(art[222], kCompletionRegion, 16, 0,
+                                 {{{274, 100}, "   Installation completed. Please"},
+                                  {{274, 116}, "restart your image editor to"},
+                                  {{274, 132}, "activate the plug-ins installed."}});
+    EXPECT_TRUE(app.ScreenShows(kCompletionRegion.left, kCompletionRegion.top, lines));
+    // The prompt, INSTALL and CANCEL are gone; FINISH stands where CANCEL was.
+    EXPECT_TRUE(app.ScreenShows(kPromptRegion.left, kPromptRegion.top,
+                                Crop(art[222], kPromptRegion.left, kPromptRegion.top, 314, 21)));
+    EXPECT_TRUE(app.ScreenShows(kInstallAt.x, kInstallAt.y, Background(kInstallAt, 60, 19)));
+    EXPECT_TRUE(app.ScreenShows(kFinishAt.x, kFinishAt.y, art[220]));
+
+    // The install ran once: the finished state's IDOK ends the dialog and writes nothing.
+    std::string folder = kRoot + "\\Vendor Host\\Plug-Ins\\Quillane\\";
+    ASSERT_TRUE(DeleteFileA((folder + "Vellucent2.8bf").c_str()));
+    PostMessageA(app.dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(0, app.WaitExit(10000));
+    EXPECT_FALSE(fixture::Exists(folder + "Vellucent2.8bf"));
+}
+
+// At start the badges already follow the first folder; with no folder at all both show.
+TEST_F(InstallerDialog, BadgesAreSetAtStart) {
+    RemoveFixture();
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Program Files (x86)\\Editor\\Plug-ins"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Vellucent", "PluginFolder",
+                       kRoot + "\\Program Files (x86)\\Editor\\Plug-ins");
+    Launch();
+    EXPECT_TRUE(app.ScreenShows(kBadge32At.x, kBadge32At.y, art[224]));
+    EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y, Background(kBadge64At, 20, 19)));
+    app.Kill();
+
+    RemoveFixture();
+    Launch();
+    EXPECT_EQ(std::vector<std::string>{kBrowse}, app.ListItems());
+    EXPECT_TRUE(app.ScreenShows(kBadge32At.x, kBadge32At.y, art[224]));
+    EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y, art[225]));
+}
+
+// A list closed without a choice keeps the target folder and its badges.
+TEST_F(InstallerDialog, AListClosedWithoutAChoiceKeepsTheTarget) {
+    Launch();
+    app.Choose(2);  // "(X86)": only the 32-bit badge
+    SendMessageW(app.List(), CB_SETCURSEL, 1, 0);  // the list shows another row...
+    SendMessageW(app.dialog, WM_COMMAND, MAKEWPARAM(1033, CBN_SELENDCANCEL), (LPARAM)app.List());  // ...not chosen
+    EXPECT_TRUE(app.ScreenShows(kBadge32At.x, kBadge32At.y, art[224]));
+    EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y, Background(kBadge64At, 20, 19)));
+    // INSTALL writes into the folder that was chosen, not the one the list showed.
+    SendMessageW(app.List(), CB_SETCURSEL, 2, 0);
+    Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(WaitFinished());
+    std::string chosen = kRoot + "\\Program Files (x86)\\Photoshop\\Plug-ins\\Quillane\\";
+    EXPECT_TRUE(fixture::Exists(chosen + "Vellucent2.8bf"));
+    EXPECT_FALSE(fixture::Exists(chosen + "Vellucent2(X64).8bf"));
+}
+
+// Jasc's and Xara's trees and the PI3.Image file class reach the list, and the install
+// log names each source.
+TEST_F(InstallerDialog, EveryDiscoveryStepReachesTheListAndTheLog) {
+    RemoveFixture();
+    for (const char* f : {"Jasc\\Plugins", "Xara\\Plug-ins", "PI3\\plugin"})
+        ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\" + f));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Jasc\\Paint Shop Pro\\8\\Plugins", "Dir1", kRoot + "\\Jasc\\Plugins");
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Xara\\XaraX\\Plug-ins", "Path", kRoot + "\\Xara\\Plug-ins",
+                       KEY_WOW64_32KEY);
+    fixture::SetString(HKEY_CLASSES_ROOT, "PI3.Image\\shell\\open\\command", "", "\"" + kRoot + "\\PI3\\pi3.exe\" \"%1\"",
+                       KEY_WOW64_32KEY);
+    fixture::WriteFileText("C:\\inst581.txt", "");
+    Launch();
+    std::string log = fixture::ReadFileText("C:\\inst581.txt");
+    DeleteFileA("C:\\inst581.txt");
+    EXPECT_EQ((std::vector<std::string>{"C:\\E2E\\Jasc\\Plugins\\Quillane\\", "C:\\E2E\\Xara\\Plug-Ins\\Quillane\\",
+                                        "C:\\E2E\\Pi3\\Plugin\\Quillane\\", kBrowse}),
+              app.ListItems());
+    EXPECT_EQ("\r\n\r\nWow64\r\n"
+              "x32 HKEY_CURRENT_USER   software\\jasc\\paint shop pro\\8\\plugins  Dir1    C:\\e2e\\Jasc\\Plugins\r\n"
+              "x32 HKEY_LOCAL_MACHINE  software\\xara\\xarax\\plug-ins  Path    C:\\e2e\\Xara\\Plug-ins\r\n"
+              "x32 shell  C:\\e2e\\PI3\\plugin\r\n",
+              log);
 }
 
 }  // namespace

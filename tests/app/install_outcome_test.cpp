@@ -295,14 +295,8 @@ TEST_F(InstallOutcome, TheFinishedStateTakesNoKeyboardInputButTheWayOut) {
 
     SetForegroundWindow(app.dialog);
     driver::PressKeys({VK_TAB, VK_DOWN, VK_DOWN, VK_TAB, VK_UP, VK_RIGHT, VK_SPACE, VK_F4});
-    // The keys are in the input queue before these pointer moves: once the link under the
-    // pointer has shown its status text and taken it back, they have all been handled.
-    const Capture statusEmpty = Crop(before, 20, 273, 200, 19);
-    app.MovePointer(380, 26);
-    EXPECT_TRUE(driver::WaitUntil(5000, [&] { return Crop(app.Screen(), 20, 273, 200, 19).pixels != statusEmpty.pixels; }))
-        << "the link showed no status text";
-    app.MovePointer(150, 150);
-    EXPECT_TRUE(app.ScreenShows(20, 273, statusEmpty));
+    // The keys are in the input queue before the barrier's pointer moves.
+    ASSERT_TRUE(app.InputBarrier());
     EXPECT_EQ(0, (int)SendMessageW(list, CB_GETCURSEL, 0, 0));
     Capture after = Settled();
     int changed = 0;

@@ -114,6 +114,8 @@ inline ::testing::AssertionResult Shows(const Capture& screen, int left, int top
                                          << " pixels differ at (" << left << ", " << top << ")";
 }
 
+inline Capture Crop(const Capture& picture, int left, int top, int width, int height);
+
 class Installer {
   public:
     ~Installer() { Kill(); }
@@ -229,6 +231,25 @@ class Installer {
         SendMouse(MOUSEEVENTF_LEFTUP);
         lastClick_ = GetTickCount();
         Settle();
+    }
+
+    // Returns once every input sent before it has been handled: the pointer goes onto the
+    // web link, whose status text then shows, and off it again, which takes the text back.
+    // Input is handled in order, and what it posts comes before later input.
+    bool InputBarrier() {
+        const int left = 20, top = 273, width = 200, height = 19;
+        MovePointer(150, 150);
+        Capture empty;
+        WaitUntil(3000, [&] {
+            empty = Crop(Screen(), left, top, width, height);
+            Sleep(100);
+            return Crop(Screen(), left, top, width, height).pixels == empty.pixels;
+        });
+        MovePointer(380, 26);
+        if (!WaitUntil(5000, [&] { return Crop(Screen(), left, top, width, height).pixels != empty.pixels; }))
+            return false;
+        MovePointer(150, 150);
+        return WaitUntil(5000, [&] { return Crop(Screen(), left, top, width, height).pixels == empty.pixels; });
     }
 
     // Moves the real pointer to a client point of the dialog.

@@ -295,8 +295,9 @@ void CALLBACK DrivePicker(HWND, UINT, UINT_PTR id, DWORD) {
 TEST_F(ElementTest, PickerPopupPlacesItselfAndChoosesByClickPoint) {
     JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
     g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(60, 50), false};
-    SetTimer(nullptr, 0, 100, DrivePicker);
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 255, 155));
+    KillTimer(nullptr, timer);  // also when the popup never came
     ASSERT_TRUE(g_script.seen);
     POINT origin = {0, 0};
     ClientToScreen(hwnd, &origin);
@@ -312,8 +313,9 @@ TEST_F(ElementTest, PickerRightClickChoosesNothing) {
     JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
     s->value = 3;
     g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(60, 50), false};
-    SetTimer(nullptr, 0, 100, DrivePicker);
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 255, 155));
+    KillTimer(nullptr, timer);
     ASSERT_TRUE(g_script.seen);
     EXPECT_EQ(3, s->value);
     EXPECT_TRUE(TakeCommands().empty());
