@@ -31,6 +31,8 @@ unsigned PeMachine(const std::string& image) {
     return *(const unsigned short*)(image.data() + offset + 4);
 }
 
+const std::vector<std::string> kPairNames = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
+
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA fd;
@@ -230,6 +232,14 @@ TEST_F(DeployTest, AnUnloadableResourceEndsItsTypeAndTheNextTypeStillDeploys) {
     EXPECT_EQ(std::vector<std::string>{"Vellucent2(X64).8bf"}, FilesIn(kTarget));
     // Resource script numbers are 16-bit words.
     EXPECT_EQ(std::string("\x04\0\x05\0\x06\0", 6), fixture::ReadFileText(std::string(kTarget) + "Vellucent2(X64).8bf"));
+}
+
+// The list ends at its first empty slot: a name behind it excludes nothing.
+TEST_F(DeployTest, ExclusionsBehindAnEmptySlotAreNotConsulted) {
+    strcpy(g_folders.exclusions[1].path, "Vellucent");
+    DeployAll(kTarget);
+    EXPECT_EQ(2, g_deploy.outcome.written);
+    EXPECT_EQ(kPairNames, FilesIn(kTarget));
 }
 
 // However often it is asked, a component is recorded once.

@@ -19,6 +19,9 @@ TEST(CapitalizeWords, UpperCasesWhatFollowsANonLetter) {
         {"C:\\APPS\\EDITOR 2B\\", "C:\\Apps\\Editor 2B\\"},
         {"d:\\a.b_c\\", "D:\\A.B_C\\"},
         {"", ""},
+        // Bytes from 0x80 stay, and so does a letter after one the code page calls a letter.
+        {"c:\\caf\xe9\\\xe9t\xe9 \xc9t\xe9\\", "C:\\Caf\xe9\\\xe9t\xe9 \xc9t\xe9\\"},
+        {"c:\\\x80x\\\xffy", "C:\\\x80X\\\xffy"},  // 0x80 is no letter, 0xFF is
     };
     for (const TextCase& c : cases) {
         char text[400];
@@ -26,6 +29,12 @@ TEST(CapitalizeWords, UpperCasesWhatFollowsANonLetter) {
         CapitalizeWords(text);
         EXPECT_STREQ(c.expected, text) << c.input;
     }
+}
+
+TEST(LowerAscii, LowersOnlyAToZ) {
+    char text[] = "ABC xyz \xC9\xC0\x80\xFF[@]";
+    LowerAscii(text);
+    EXPECT_STREQ("abc xyz \xC9\xC0\x80\xFF[@]", text);
 }
 
 TEST(StripLeadingNonLetters, RemovesWhatPrecedesTheFirstLetter) {

@@ -29,16 +29,16 @@ protected:
             fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY);
         }
     }
-    // The folder text of every logged line, in order.
+    // The folder text of every logged line of either view, in order.
     static Strings LoggedFolders() {
         Strings out;
         std::string log = fixture::ReadFileText(kInstallLogPath);
-        size_t at = 0;
-        while ((at = log.find("x3", at)) != std::string::npos || (at = log.find("x6", at)) != std::string::npos) {
+        for (size_t at = 0; at < log.size();) {
             size_t end = log.find("\r\n", at);
+            if (end == std::string::npos) end = log.size();
             std::string line = log.substr(at, end - at);
-            out.push_back(line.substr(line.rfind("  ") + 2));
-            at = end;
+            if (line.rfind("x32 ", 0) == 0 || line.rfind("x64 ", 0) == 0) out.push_back(line.substr(line.rfind("  ") + 2));
+            at = end + 2;
         }
         return out;
     }
@@ -146,6 +146,56 @@ TEST_F(ScanTest, DeepAndLongKeysAreSkippedAndTheWalkGoesOn) {
     ScanRegistryTree("software", "quillane", "");
 
     EXPECT_EQ((Strings{"C:\\Vtd\\Level10\\", "C:\\Vtd\\Sibling\\"}), Candidates());
+}
+
+// The log helper itself: lines of both views, in order, whatever comes between them.
+TEST_F(ScanTest, LoggedFoldersTakesTheLinesOfBothViews) {
+    fixture::WriteFileText(kInstallLogPath, "\r\n\r\nWow64\r\nx64 a  b  C:\\One\r\nx32 c  d  C:\\Two\r\nx64 e  C:\\Three\r\n");
+    EXPECT_EQ((Strings{"C:\\One", "C:\\Two", "C:\\Three"}), LoggedFolders());
+}
+
+// Names of up to 255 characters and texts of up to 255 characters are read; a longer one
+// ends the reading of its key's values (the walk goes on with the subkeys).
+TEST_F(ScanTest, NamesAndTextsOf255CharactersAreReadALongerOneEndsTheKey) {
+    const std::string names = "Software\\quillane\\names", data = "Software\\quillane\\data";
+    fixture::SetString(HKEY_CURRENT_USER, names, "plug" + std::string(251, 'n'), Dir("name255"));
+    fixture::SetString(HKEY_CURRENT_USER, names, "plug" + std::string(252, 'n'), Dir("name256"));
+    fixture::SetString(HKEY_CURRENT_USER, names, "plugz", Dir("afternames"));  // Wine lists values by name
+    std::string folder255 = Dir(std::string(120, 'a') + "\\" + std::string(255 - 7 - 121, 'b'));
+    ASSERT_EQ(255u, folder255.size());
+    fixture::SetString(HKEY_CURRENT_USER, data, "plug1", folder255);
+    fixture::SetString(HKEY_CURRENT_USER, data, "plug2", folder255 + "c");
+    fixture::SetString(HKEY_CURRENT_USER, data, "plug3", Dir("afterdata"));
+    fixture::SetString(HKEY_CURRENT_USER, data + "\\sub", "plug", Dir("subkey"));
+
+    ScanRegistryTree("software", "quillane", "");
+
+    std::string stored255 = "C:\\Vtd\\" + std::string(1, 'A') + std::string(119, 'a') + "\\B" + std::string(255 - 7 - 122, 'b') + "\\";
+    EXPECT_EQ((Strings{stored255, "C:\\Vtd\\Subkey\\", "C:\\Vtd\\Name255\\"}), Candidates());
+}
+
+// The walk enters keys down to 19 levels below the vendor key; a key deeper than that is
+// skipped with its subtree, and so is its sibling, and the walk goes on in the parent.
+TEST_F(ScanTest, TheDepthLimitIsExactAndSiblingsOfARefusedKeyAreSkippedToo) {
+    std::string chain = "Software\\quillane";
+    Strings expected;
+    for (int level = 1; level <= 22; ++level) {
+        chain += "\\k" + std::string(level < 10 ? "0" : "") + std::to_string(level);
+        fixture::SetString(HKEY_CURRENT_USER, chain, "plug", Dir("chain" + std::to_string(level)));
+        fixture::SetString(HKEY_CURRENT_USER, chain + "\\z", "plug", Dir("sibling" + std::to_string(level + 1)));
+    }
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\quillane\\zz", "plug", Dir("last"));
+
+    ScanRegistryTree("software", "quillane", "");
+
+    // Depth first: the chain down to its deepest level entered, then on the way back up the
+    // "z" sibling of each level, then the vendor key's last subkey.
+    Strings found = Candidates();
+    ASSERT_FALSE(found.empty());
+    int deepest = 0;
+    while (deepest < (int)found.size() && found[deepest] == "C:\\Vtd\\Chain" + std::to_string(deepest + 1) + "\\")
+        ++deepest;
+    EXPECT_EQ(19, deepest);
 }
 
 class LookupTest : public DiscoveryTest {
