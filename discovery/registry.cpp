@@ -33,6 +33,18 @@ LONG ReadRegString(HKEY root, const char* keyPath, const char* valueName, char* 
     return status;
 }
 
+LONG ReadValueAt(HKEY key, DWORD index, char* name, char* data) {
+    DWORD type = REG_SZ, nameSize = kNameChars, size = kDataBytes;
+    LONG status = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, (BYTE*)data, &size);
+    if (status == ERROR_SUCCESS) TerminateText(data, type, size);
+    return status;
+}
+
+LONG ReadSubkeyAt(HKEY key, DWORD index, char* name) {
+    DWORD nameSize = kNameChars;
+    return RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+}
+
 LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
     HKEY key;
     LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
@@ -40,9 +52,7 @@ LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
         g_registry.valueCursor = 0;
         return status;
     }
-    DWORD type = REG_SZ, nameSize = kNameChars, size = kDataBytes;
-    status = RegEnumValueA(key, g_registry.valueCursor, name, &nameSize, nullptr, &type, (BYTE*)data, &size);
-    if (status == ERROR_SUCCESS) TerminateText(data, type, size);
+    status = ReadValueAt(key, g_registry.valueCursor, name, data);
     g_registry.valueCursor++;
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) g_registry.valueCursor = 0;
@@ -53,8 +63,7 @@ LONG EnumRegSubkey(HKEY root, const char* keyPath, char* name, DWORD index) {
     HKEY key;
     LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
     if (status != ERROR_SUCCESS) return status;
-    DWORD nameSize = kNameChars;
-    status = RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    status = ReadSubkeyAt(key, index, name);
     RegCloseKey(key);
     return status;
 }

@@ -29,3 +29,8 @@ LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data);
 
 // Reads the name of the subkey at index. Returns 0 or the failing status.
 LONG EnumRegSubkey(HKEY root, const char* keyPath, char* name, DWORD index);
+
+// The same two reads on a key that is open already (a walk that holds its keys): the
+// value at index, with the data's terminator handled as above, and the subkey at index.
+LONG ReadValueAt(HKEY key, DWORD index, char* name, char* data);
+LONG ReadSubkeyAt(HKEY key, DWORD index, char* name);

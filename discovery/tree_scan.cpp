@@ -1,4 +1,5 @@
 #include "discovery/tree_scan.h"
+#include "discovery/scan_rules.h"
 
 #include <windows.h>
 #include <string.h>
@@ -29,15 +30,6 @@ int KeyPathStack::Pop(char* keyPath) {
     return savedIndex[depth--];
 }
 
-namespace {
-struct ScanTexts {
-    char keyPath[kRegText];
-    char name[kRegText];
-    char data[kRegText];
-    char subkey[kRegText];
-    char label[kRegText];
-};
-
 bool LooksLikePluginValue(ScanTexts& t, const char* filterWord) {
     if (!t.data[0]) return false;
     StripLeadingNonLetters(t.data);
@@ -50,7 +42,6 @@ bool LooksLikePluginValue(ScanTexts& t, const char* filterWord) {
            strstr(t.name, "directory3");
 }
 
-// The label only serves the install log; an over-long one is shortened.
 void BuildLabel(ScanTexts& t, const char* hive) {
     const char* parts[] = {hive, t.keyPath, t.name};
     t.label[0] = 0;
@@ -60,26 +51,39 @@ void BuildLabel(ScanTexts& t, const char* hive) {
     }
 }
 
+namespace {
+// Every key is opened once, relative to its parent, and held while its values and
+// subkeys are read: one open and one close per key instead of one per value and subkey.
 void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, const char* vendorWord,
               const char* filterWord) {
     KeyPathStack stack;
     t.keyPath[0] = 0;
     if (!JoinPath(t.keyPath, sizeof t.keyPath, vendorWord, baseWord)) return;
+    const REGSAM access = RegistryAccessMask(g_registry.view64);
+    HKEY held[kStackLevels + 1];  // held[0] the start key, held[d + 1] the key at stack depth d
+    if (RegOpenKeyExA(root, t.keyPath, 0, access, &held[0]) != ERROR_SUCCESS) held[0] = nullptr;
     int index = 0;
     for (;;) {
-        // Entering a key: all of its values, once.
-        while (EnumRegValue(root, t.keyPath, t.name, t.data) == ERROR_SUCCESS) {
+        HKEY key = held[stack.depth + 1];
+        // Entering a key: all of its values, once, up to the first that cannot be read.
+        for (DWORD i = 0; key && ReadValueAt(key, i, t.name, t.data) == ERROR_SUCCESS; ++i) {
             if (!LooksLikePluginValue(t, filterWord)) continue;
             BuildLabel(t, hive);
             AddCandidate(t.data, sizeof t.data, t.label);
         }
         // Then its subkeys; a subkey too deep or too long to enter is skipped whole.
         for (;;) {
-            if (EnumRegSubkey(root, t.keyPath, t.subkey, index) == ERROR_SUCCESS) {
-                if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) break;
+            key = held[stack.depth + 1];
+            if (key && ReadSubkeyAt(key, index, t.subkey) == ERROR_SUCCESS) {
+                if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) {
+                    HKEY child;
+                    held[stack.depth + 1] = RegOpenKeyExA(key, t.subkey, 0, access, &child) == ERROR_SUCCESS ? child : nullptr;
+                    break;
+                }
                 ++index;
                 continue;
             }
+            if (key) RegCloseKey(key);
             int parentIndex = stack.Pop(t.keyPath);
             if (parentIndex < 0) return;
             index = parentIndex + 1;
@@ -93,3 +97,4 @@ void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* 
     ScanRoot(HKEY_CURRENT_USER, "HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
     ScanRoot(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
 }
+

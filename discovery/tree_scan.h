@@ -25,3 +25,7 @@ struct KeyPathStack {
 // path contains filterWord and whose key path or value name says "plug" (or whose value
 // is named directory1..3) to AddCandidate.
 void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* filterWord);
+
+// The same walk with the same results, reading through the by-path primitives, which open
+// the key for every value and subkey. The reference for tests and the benchmark.
+void ScanRegistryTreeByPath(const char* baseWord, const char* vendorWord, const char* filterWord);

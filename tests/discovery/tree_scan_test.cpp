@@ -9,7 +9,8 @@ using Strings = std::vector<std::string>;
 
 // Keys the scans read; the 64-bit build reads HKLM through the 32-bit view unless the
 // view flag is set, like the 32-bit installer on 64-bit Windows.
-const char* const kVendorKeys[] = {"Software\\quillane", "Software\\adobe", "Software\\corel", "Software\\xara"};
+const char* const kVendorKeys[] = {"Software\\quillane", "Software\\adobe", "Software\\corel", "Software\\xara",
+                                   "Software\\jasc"};
 
 class ScanTest : public DiscoveryTest {
 protected:
@@ -139,13 +140,115 @@ TEST_F(ScanTest, DeepAndLongKeysAreSkippedAndTheWalkGoesOn) {
         if (level == 10) fixture::SetString(HKEY_CURRENT_USER, deep, "plug", Dir("level10"));
     }
     fixture::SetString(HKEY_CURRENT_USER, deep, "plug", Dir("level25"));
-    std::string longKey = "Software\\quillane\\b\\" + std::string(200, 'x') + "\\" + std::string(200, 'y');
-    fixture::SetString(HKEY_CURRENT_USER, longKey, "plug", Dir("toolong"));
+    // Made level by level: a key path of 421 characters, which the walk's own length limit
+    // refuses (and with it the subtree), while a path of 301 characters is walked.
+    fixture::SetStringDeep(HKEY_CURRENT_USER, {"Software\\quillane\\b", std::string(200, 'x'), std::string(200, 'y')},
+                           "plug", Dir("toolong"));
+    fixture::SetStringDeep(HKEY_CURRENT_USER, {"Software\\quillane\\b", std::string(200, 'x'), std::string(80, 'z')},
+                           "plug", Dir("long"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\quillane\\c", "plug", Dir("sibling"));
 
     ScanRegistryTree("software", "quillane", "");
 
-    EXPECT_EQ((Strings{"C:\\Vtd\\Level10\\", "C:\\Vtd\\Sibling\\"}), Candidates());
+    EXPECT_EQ((Strings{"C:\\Vtd\\Level10\\", "C:\\Vtd\\Long\\", "C:\\Vtd\\Sibling\\"}), Candidates());
+}
+
+// The held walk and the by-path walk, over the same registry, find the same folders in
+// the same order and write the same install log.
+class ScanEquivalence : public ScanTest {
+  protected:
+    struct Result {
+        Strings candidates;
+        std::string log;
+    };
+    // The discovery's sequence of walks, with the view flag as the installer sets it.
+    static Result Discover(void (*scan)(const char*, const char*, const char*)) {
+        g_folders.Reset();
+        fixture::WriteFileText(kInstallLogPath, "");
+        g_registry.view64 = 0;
+        scan("software", "quillane", "");
+        g_registry.view64 = 1;
+        scan("software", "adobe", "photoshop");
+        g_registry.view64 = 0;
+        scan("software", "adobe", "photoshop");
+        scan("software", "corel", "paint");
+        scan("software", "jasc", "paint");
+        scan("software", "xara", "xarax");
+        return {Candidates(), fixture::ReadFileText(kInstallLogPath)};
+    }
+    static void ExpectSameResults(size_t atLeast) {
+        Result held = Discover(ScanRegistryTree);
+        Result byPath = Discover(ScanRegistryTreeByPath);
+        EXPECT_GE(held.candidates.size(), atLeast);
+        EXPECT_EQ(byPath.candidates, held.candidates);
+        EXPECT_EQ(byPath.log, held.log);
+    }
+    void TearDown() override {
+        fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\jasc");
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\jasc", view);
+        ScanTest::TearDown();
+    }
+};
+
+TEST_F(ScanEquivalence, OnTheDemoRegistry) {
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Vellucent", "PluginFolder", Dir("Quillane\\Plug-Ins"));
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\180.0", "PluginPath", Dir("Ps2024\\Plug-ins"),
+                       KEY_WOW64_64KEY);
+    fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\60.0", "PluginPath",
+                       Dir("Program Files (x86)\\PsCS6\\Plug-ins"), KEY_WOW64_32KEY);
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro\\25\\Plugins", "Directory1", Dir("Psp\\Plugins"));
+    ExpectSameResults(4);
+}
+
+// Three vendor trees of some 1,200 keys and 3,600 values: branches of mixed case, values
+// that match and that do not, folders that exist, that are missing and that repeat.
+TEST_F(ScanEquivalence, OnABigGeneratedRegistry) {
+    for (int i = 0; i < 12; ++i) Dir("big\\f" + std::to_string(i));
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char* trees[] = {"Software\\Quillane\\Gen", "Software\\Adobe\\Photoshop Gen", "Software\\Corel\\Paint Gen"};
+    const char* names[] = {"PluginPath", "Directory2", "Other", "plug-ins", "Path", "DIRECTORY3"};
+    for (const char* tree : trees) {
+        for (int k = 0; k < 400; ++k) {
+            std::string key = std::string(tree) + "\\B" + std::to_string(k % 20) + "\\" + (k % 3 ? "Plug-Ins" : "Sub") +
+                              std::to_string(k);
+            for (int v = 0; v < 3; ++v) {
+                unsigned r = next();
+                std::string data = r % 4 == 0 ? "C:\\vtd\\big\\f" + std::to_string(r % 12)
+                                 : r % 4 == 1 ? "\"c:\\VTD\\big\\missing" + std::to_string(r % 50) + "\\x\""
+                                 : r % 4 == 2 ? "not a path " + std::to_string(r)
+                                              : "C:/vtd/big/./f" + std::to_string(r % 12) + "/";
+                REGSAM view = k % 2 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+                HKEY root = k % 5 == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+                fixture::SetString(root, key, names[(r >> 3) % 6] + std::to_string(v), data, view);
+            }
+        }
+    }
+    ExpectSameResults(6);
+}
+
+// What a careless or hostile program leaves: long names and data, every type, a deep chain.
+TEST_F(ScanEquivalence, OnAHostileRegistry) {
+    const std::string junk = "Software\\Quillane\\Junk\\Plugins";
+    int n = 0;
+    for (DWORD type : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ}) {
+        for (size_t size : {255, 256, 300, 2000}) {
+            std::string data = "C:\\vtd\\" + std::string(size, 'A');
+            data.resize(size);
+            fixture::SetValue(HKEY_CURRENT_USER, junk, "Plugin" + std::to_string(n++), type, data.data(), (DWORD)size);
+        }
+    }
+    for (const std::string& text : {std::string(""), std::string("\""), std::string("c:\\.."), std::string("C:") + std::string(253, '\\'),
+                                    std::string("\xE9\xE8:\\\x81"), std::string("C:\\vtd\\hostile\\..\\hostile")})
+        fixture::SetString(HKEY_CURRENT_USER, junk + "\\Texts", "Plugin" + std::to_string(n++), text);
+    fixture::SetString(HKEY_CURRENT_USER, junk + "\\Names", "Plugin" + std::string(249, 'n'), Dir("hostile"));
+    fixture::SetString(HKEY_CURRENT_USER, junk + "\\Names", "Plugin" + std::string(300, 'n'), Dir("hostile2"));
+    std::string deep = "Software\\Quillane\\Deep";
+    for (int level = 1; level <= 40; ++level) {
+        deep += "\\L" + std::to_string(level);
+        if (level % 5 == 0) fixture::SetString(HKEY_CURRENT_USER, deep, "PluginPath", Dir("level" + std::to_string(level)));
+    }
+    ExpectSameResults(3);
 }
 
 // The log helper itself: lines of both views, in order, whatever comes between them.

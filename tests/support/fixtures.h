@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace fixture {
 
@@ -73,6 +74,22 @@ inline void SetValue(HKEY root, const std::string& key, const std::string& name,
 inline void SetString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
                       REGSAM view = 0, DWORD type = REG_SZ) {
     SetValue(root, key, name, type, value.c_str(), (DWORD)value.size() + 1, view);
+}
+
+// Sets a REG_SZ value in a key made level by level, each opened relative to the one above:
+// Wine's ANSI calls refuse a whole key path over 260 characters, not a deep key.
+inline void SetStringDeep(HKEY root, const std::vector<std::string>& levels, const std::string& name,
+                          const std::string& value) {
+    HKEY key = root;
+    for (const std::string& level : levels) {
+        HKEY next;
+        LONG status = RegCreateKeyExA(key, level.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &next, nullptr);
+        if (key != root) RegCloseKey(key);
+        if (status != 0) return;
+        key = next;
+    }
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    if (key != root) RegCloseKey(key);
 }
 
 inline void CreateKey(HKEY root, const std::string& key, REGSAM view = 0) {

@@ -1,0 +1,43 @@
+// The registry tree walk over the by-path primitives: the reference that the held walk of
+// tree_scan.cpp must match, for its tests and the benchmark. The installer does not link it.
+#include <windows.h>
+
+#include "discovery/candidates.h"
+#include "discovery/path_text.h"
+#include "discovery/registry.h"
+#include "discovery/scan_rules.h"
+#include "discovery/tree_scan.h"
+
+namespace {
+// The same walk over the by-path primitives: every value and subkey read opens its key.
+void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, const char* vendorWord,
+                    const char* filterWord) {
+    KeyPathStack stack;
+    t.keyPath[0] = 0;
+    if (!JoinPath(t.keyPath, sizeof t.keyPath, vendorWord, baseWord)) return;
+    int index = 0;
+    for (;;) {
+        while (EnumRegValue(root, t.keyPath, t.name, t.data) == ERROR_SUCCESS) {
+            if (!LooksLikePluginValue(t, filterWord)) continue;
+            BuildLabel(t, hive);
+            AddCandidate(t.data, sizeof t.data, t.label);
+        }
+        for (;;) {
+            if (EnumRegSubkey(root, t.keyPath, t.subkey, index) == ERROR_SUCCESS) {
+                if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) break;
+                ++index;
+                continue;
+            }
+            int parentIndex = stack.Pop(t.keyPath);
+            if (parentIndex < 0) return;
+            index = parentIndex + 1;
+        }
+    }
+}
+}  // namespace
+
+void ScanRegistryTreeByPath(const char* baseWord, const char* vendorWord, const char* filterWord) {
+    ScanTexts t;
+    ScanRootByPath(HKEY_CURRENT_USER, "HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
+    ScanRootByPath(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
+}
