@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 B32 := build/win32
 B64 := build/win64
 
-.PHONY: all deps build32 build64 test fuzz run bench clean format
+.PHONY: all deps build32 build64 test fuzz sign run bench clean format
 
 # Seconds each fuzz target runs: make fuzz FUZZ_SECONDS=600 for a longer campaign.
 FUZZ_SECONDS ?= 60
@@ -28,7 +28,14 @@ build64: deps $(B64)/CMakeCache.txt
 
 test: all
 	@./tools/fuzz.sh 5
+	@./tools/repro-check.sh
+	@./tools/sign-test.sh
 	@./tools/run-tests.sh $(B64)
+
+# Signs both executables in dist/ in place: SIGN_PKCS12 (or SIGN_CERT and SIGN_KEY),
+# SIGN_PASS, SIGN_TIMESTAMP_URL; see the README.
+sign: all
+	@./tools/sign.sh
 
 fuzz: deps
 	@./tools/fuzz.sh $(FUZZ_SECONDS)

@@ -96,10 +96,17 @@ void LogCandidate(const char* text, const char* label) {
     fclose(f);
     f = fopen(kInstallLogPath, "a+t");
     if (!f) return;
-    if (!g_folders.candidates[0].path[0]) fprintf(f, "\n\n%s", IsWow64() ? "Wow64\n" : "x(86)\n");
-    fprintf(f, g_registry.view64 ? "x64 " : "x32 ");
-    fprintf(f, "%s  %s", label, text);
-    fprintf(f, "\n");
+    // Written plainly: the lines need no formatting, and the C runtime's formatted output
+    // would add its whole number formatting to the installer.
+    if (!g_folders.candidates[0].path[0]) {
+        fputs("\n\n", f);
+        fputs(IsWow64() ? "Wow64\n" : "x(86)\n", f);
+    }
+    fputs(g_registry.view64 ? "x64 " : "x32 ", f);
+    fputs(label, f);
+    fputs("  ", f);
+    fputs(text, f);
+    fputs("\n", f);
     fclose(f);
 }
 

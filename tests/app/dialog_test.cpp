@@ -579,4 +579,23 @@ TEST_F(InstallerDialog, EveryDiscoveryStepReachesTheListAndTheLog) {
               log);
 }
 
+// The copy that tools/sign-test.sh signed with a throw-away certificate: its payloads are
+// the builds, and it runs.
+TEST_F(InstallerDialog, TheSignedCopyCarriesThePayloadsAndRuns) {
+    const std::string signedExe = driver::WinePath(SIGNED_EXE);
+    if (!fixture::Exists(signedExe)) GTEST_SKIP() << "no signed copy (tools/sign-test.sh makes one)";
+    HMODULE exe = LoadLibraryExA(signedExe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, exe);
+    auto payload = [&](const char* name, int type) {
+        HRSRC found = FindResourceA(exe, name, MAKEINTRESOURCEA(type));
+        return found ? std::string((const char*)LockResource(LoadResource(exe, found)), SizeofResource(exe, found))
+                     : std::string();
+    };
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), payload("VELLUCENT2.8BF", 3000)));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), payload("VELLUCENT2(X64).8BF", 3001)));
+    FreeLibrary(exe);
+    ASSERT_TRUE(app.Start(signedExe)) << "the signed copy showed no dialog";
+    EXPECT_EQ(kSeededList, app.ListItems());
+}
+
 }  // namespace

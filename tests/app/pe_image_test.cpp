@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "installer_driver.h"
 #include "support/fixtures.h"
@@ -119,6 +121,51 @@ TEST(ExecutableImage, ImportsOnlyCoreSystemDllsAndNotTheShell) {
         EXPECT_TRUE(imports.count("kernel32.dll"));
         for (const std::string& name : imports)
             EXPECT_TRUE(allowed.count(name)) << name << " is imported";
+    }
+}
+
+// What Windows shows in the file's properties, and the manifest's version, from the settings.
+TEST(ExecutableImage, BothBuildsCarryVersionInformationFromTheSettings) {
+    struct {
+        const char* path;
+        const char* original;
+    } builds[] = {{RELEASE_EXE, "VellucentSetup.exe"}, {INSTALLER_EXE, "VellucentSetup-x64.exe"}};
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.path);
+        std::string path = driver::WinePath(build.path);
+        DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        ASSERT_GT(size, 0u);
+        std::vector<char> block(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void**)&fixed, &length));
+        char numbers[64];
+        wsprintfA(numbers, "%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                  HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+        EXPECT_STREQ(PRODUCT_VERSION_FULL, numbers);
+        EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+        EXPECT_EQ((DWORD)VFT_APP, fixed->dwFileType);
+        const std::pair<const char*, std::string> strings[] = {
+            {"CompanyName", VENDOR_COMPANY},       {"FileDescription", std::string(PRODUCT_NAME) + " setup"},
+            {"FileVersion", PRODUCT_VERSION_FULL}, {"ProductName", PRODUCT_NAME},
+            {"ProductVersion", PRODUCT_VERSION_FULL}, {"LegalCopyright", LEGAL_COPYRIGHT},
+            {"OriginalFilename", build.original},
+        };
+        for (const auto& entry : strings) {
+            char* text = nullptr;
+            std::string query = std::string("\\StringFileInfo\\040904B0\\") + entry.first;
+            ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), (void**)&text, &length)) << entry.first;
+            EXPECT_EQ(entry.second, std::string(text)) << entry.first;
+        }
+        HMODULE exe = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, exe);
+        HRSRC manifest = FindResourceA(exe, MAKEINTRESOURCEA(1), (LPCSTR)RT_MANIFEST);
+        ASSERT_NE(nullptr, manifest);
+        std::string text((const char*)LockResource(LoadResource(exe, manifest)), SizeofResource(exe, manifest));
+        FreeLibrary(exe);
+        EXPECT_NE(std::string::npos, text.find(std::string("version=\"") + PRODUCT_VERSION_FULL + "\"")) << text;
+        EXPECT_NE(std::string::npos, text.find("level=\"requireAdministrator\""));
     }
 }
 
