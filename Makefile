@@ -30,6 +30,7 @@ test: all
 	@./tools/fuzz.sh 5
 	@./tools/repro-check.sh
 	@./tools/sign-test.sh
+	@./tools/run-release-test.sh $(B64)
 	@./tools/run-tests.sh $(B64)
 
 # Signs both executables in dist/ in place: SIGN_PKCS12 (or SIGN_CERT and SIGN_KEY),

@@ -120,8 +120,9 @@ class Installer {
   public:
     ~Installer() { Kill(); }
 
-    // Starts the executable and waits for its dialog to be up and painted.
-    bool Start(const std::string& exe) {
+    // Starts the executable and waits for its dialog to be up and painted (an emulated
+    // 32-bit program takes a minute or more).
+    bool Start(const std::string& exe, DWORD timeoutMs = 20000) {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::string command = "\"" + exe + "\"";
@@ -130,7 +131,7 @@ class Installer {
             return false;
         CloseHandle(process_.hThread);
         process_.hThread = nullptr;
-        if (!WaitUntil(20000, [&] { return !DialogsOf(process_.dwProcessId).empty() || Exited(); }))
+        if (!WaitUntil(timeoutMs, [&] { return !DialogsOf(process_.dwProcessId).empty() || Exited(); }))
             return false;
         if (Exited()) return false;
         dialog = DialogsOf(process_.dwProcessId)[0];
