@@ -44,6 +44,10 @@ fuzz: deps
 run: all
 	@./tools/demo.sh
 
+# Speed and size against floors and peers; prints a table, writes build/bench/results.md.
+bench: all
+	@./tools/bench.sh
+
 clean:
 	rm -rf build dist
 

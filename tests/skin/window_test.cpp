@@ -1,4 +1,5 @@
 #include "window_support.h"
+#include "skin/blit.h"
 
 SkinHost* SkinHost::current = nullptr;
 HWND SkinHost::shared = nullptr;
@@ -53,6 +54,10 @@ TEST_F(WindowTest, DispatchOffersOnlyMouseMessagesToActiveElementsUntilOneConsum
     EXPECT_EQ((std::vector<std::string>{"first:526", "consumer:526"}), log);
     log.clear();
     EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, 3, 3));
+    EXPECT_EQ((std::vector<std::string>{"first:512", "consumer:512"}), log);
+    // The number is taken in its low word, and the elements see that same number.
+    log.clear();
+    EXPECT_EQ(1, window->DispatchMouse(hwnd, 0x10200, 0, 0));
     EXPECT_EQ((std::vector<std::string>{"first:512", "consumer:512"}), log);
     EXPECT_EQ(nullptr, canvas.paintDC);
 }
@@ -113,14 +118,26 @@ TEST_F(WindowTest, StatusTextIsCutAt200Characters) {
     ASSERT_LT(s200.cx, kWidth);
     auto* e = new ProbeElement(&canvas, text.c_str(), nullptr, "e", 0);
     ShowStatus(e, 1);
-    int maxX = -1;
-    for (int x = 0; x < kWidth; ++x)
+    auto strip = [&] {
+        std::vector<COLORREF> pixels;
         for (int y = 100; y < 120; ++y)
-            if (BackPixel(x, y) != PatternColour(x % 32, y % 32)) maxX = x;  // small glyphs are smoothed
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(BackPixel(x, y));
+        return pixels;
+    };
+    std::vector<COLORREF> shown = strip();
+    // The same strip drawn with the first n characters.
+    auto drawn = [&](int n) {
+        TileBitmap(canvas.background, canvas.backDC, &wide);
+        SetTextColor(canvas.backDC, g_skin.statusTextColor);
+        SetBkMode(canvas.backDC, TRANSPARENT);
+        TextOutA(canvas.backDC, wide.left, wide.top, text.c_str(), n);
+        return strip();
+    };
+    EXPECT_TRUE(shown == drawn(200)) << "the strip is not the first 200 characters";
+    EXPECT_FALSE(shown == drawn(199));
+    EXPECT_FALSE(shown == drawn(201));
     SelectObject(canvas.backDC, old);
     DeleteObject(tiny);
-    EXPECT_GE(maxX, s199.cx - 2);
-    EXPECT_LT(maxX, s200.cx);
 }
 
 TEST_F(WindowTest, PaintTextDrawsOnlyInsideAPaintCycle) {
