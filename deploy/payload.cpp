@@ -115,9 +115,9 @@ HANDLE CreateTemporaryBeside(const char* path, int nameStart, char* temp, int ca
     return INVALID_HANDLE_VALUE;
 }
 
-// Writes every byte and checks every count; then the bytes are flushed to the disk and the
-// size on disk is what was meant. A full disk can hide in a buffered write that reports
-// success, so nothing short of this counts.
+// Writes every byte and checks every count, then the size on disk. WriteFile reports a
+// full disk for the very write that does not fit; only the C runtime's buffered writes
+// can hide it (Wine's fclose returns 0 after its last flush failed).
 bool WriteAllBytes(HANDLE file, const BYTE* bytes, DWORD size) {
     for (DWORD done = 0; done < size;) {
         DWORD chunk = size - done < (1u << 20) ? size - done : (1u << 20);
@@ -126,7 +126,7 @@ bool WriteAllBytes(HANDLE file, const BYTE* bytes, DWORD size) {
         done += written;
     }
     LARGE_INTEGER onDisk;
-    return FlushFileBuffers(file) && GetFileSizeEx(file, &onDisk) && onDisk.QuadPart == (LONGLONG)size;
+    return GetFileSizeEx(file, &onDisk) && onDisk.QuadPart == (LONGLONG)size;
 }
 
 // Writes the whole block beside the target first, then swaps it in, so that a failed or

@@ -31,7 +31,8 @@ namespace {
 // parent stays missing; junk values naming thousands of folders in one missing tree then
 // cost one file-system call instead of one per character of each name.
 struct MissingParents {
-    unsigned long long hashes[64];
+    static constexpr int kSize = 1024;
+    unsigned long long hashes[kSize];
     int count;
     int next;
     void Reset() { count = next = 0; }
@@ -42,8 +43,8 @@ struct MissingParents {
     }
     void Add(unsigned long long hash) {
         hashes[next] = hash;
-        next = (next + 1) % 64;
-        if (count < 64) ++count;
+        next = (next + 1) % kSize;
+        if (count < kSize) ++count;
     }
 } g_missingParents;
 

@@ -11,8 +11,11 @@ mkdir -p "$OUT"
 command -v makensis >/dev/null || { [ "$(id -u)" = 0 ] && apt-get install -y -qq --no-install-recommends nsis >/dev/null; }
 cmake --build "$B64" -j "$(nproc)" --target bench floor_dialog bench_payload VellucentSetup >/dev/null
 
-# The peer: an NSIS installer of the same two plug-in files.
+# The peer: an NSIS installer of the same two plug-in files (its x64 stub: the bench runs
+# the x64 build, and this Wine runs no 32-bit program).
 cat > "$OUT/peer.nsi" <<NSI
+Unicode true
+Target amd64-unicode
 Name "Vellucent"
 OutFile "$OUT/nsis-peer.exe"
 InstallDir "\$PROGRAMFILES\\Vellucent"
@@ -29,7 +32,11 @@ makensis -V1 "$OUT/peer.nsi" >/dev/null
 
 . "$ROOT/tools/xvfb.sh"
 xvfb_start
-trap 'xvfb_stop; WINEPREFIX="$ROOT/build/wine-bench-demo" /usr/lib/wine/wineserver -k 2>/dev/null; WINEPREFIX="$ROOT/build/wine-bench-big" /usr/lib/wine/wineserver -k 2>/dev/null' EXIT INT TERM
+stop() {
+  xvfb_stop
+  for p in wine-bench-demo wine-bench-big; do WINEPREFIX="$ROOT/build/$p" /usr/lib/wine/wineserver -k 2>/dev/null || true; done
+}
+trap stop EXIT INT TERM
 win() { echo "Z:$1" | tr / '\\'; }
 run_in() {  # prefix name, then the bench's arguments
   WINE_PREFIX_NAME=$1
@@ -37,7 +44,7 @@ run_in() {  # prefix name, then the bench's arguments
   (
     . "$ROOT/tools/wine-env.sh"
     wine_prefix_ready
-    [ "$WINE_PREFIX_NAME" = wine-bench-demo ] && { . "$ROOT/tools/demo-seed.sh"; demo_seed; }
+    if [ "$WINE_PREFIX_NAME" = wine-bench-demo ]; then . "$ROOT/tools/demo-seed.sh"; demo_seed; fi
     cd "$B64/tests/bench"
     taskset -c 0 "$WINE" bench.exe "$@" | tr -d '\r'
     /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -55,7 +62,8 @@ PEER=$(win "$OUT/nsis-peer.exe")
   run_in wine-bench-big startup "big registry" "$RUNS" "$INSTALLER" "$FLOOR"
   run_in wine-bench-big deploy "$RUNS" "$(win "$B64/tests/bench/bench_payload.dll")"
   own=$("$ROOT/tools/own-bytes.sh" "$ROOT/dist/VellucentSetup.exe")
-  stub=$(ls -S -r /usr/share/nsis/Stubs/* | head -1)
+  # The release is 32-bit: its peer is the smallest 32-bit stub.
+  stub=$(ls -S -r /usr/share/nsis/Stubs/*-x86-* | head -1)
   stub_size=$(stat -c %s "$stub")
   echo "### Size"
   echo

@@ -273,8 +273,16 @@ HWND WindowOf(DWORD pid) {
     return s.found;
 }
 
+// Pixels that differ between two pictures of a window.
+size_t Changed(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
 // Milliseconds from CreateProcess to the last change of the window's picture before it
-// stays the same for 500 ms; -1 when no window came.
+// stays the same for 500 ms; -1 when no window came. A blinking caret (a few dozen
+// pixels) is no change.
 double StartToStablePaint(const std::string& command) {
     STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi;
@@ -292,7 +300,7 @@ double StartToStablePaint(const std::string& command) {
         while (Now() - lastChange < 500 && Now() - start < 60000) {
             Sleep(5);
             std::vector<DWORD> now = ScreenOf(r);
-            if (now != last) {
+            if (Changed(now, last) > 100) {
                 last.swap(now);
                 lastChange = Now();
             }
@@ -310,7 +318,10 @@ double StartToStablePaint(const std::string& command) {
 int Startup(const char* label, int runs, int count, char** programs) {
     std::vector<std::vector<double>> times(count);
     for (int i = 0; i < runs; ++i)
-        for (int p = 0; p < count; ++p) times[p].push_back(StartToStablePaint(std::string("\"") + programs[p] + "\""));
+        for (int p = 0; p < count; ++p) {
+            times[p].push_back(StartToStablePaint(std::string("\"") + programs[p] + "\""));
+            fprintf(stderr, "startup %s: %s %.1f ms\n", label, programs[p], times[p].back());
+        }
     printf("### Start-up to the first full paint, %s\n\n", label);
     printf("| program | runs | median | min | max |\n|---|---|---|---|---|\n");
     const char* names[] = {"the installer", "floor: empty dialog, 50 ms pause", "NSIS installer, same two files"};
