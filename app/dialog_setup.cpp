@@ -21,17 +21,7 @@ const char* const kCompletionLines[] = {
 // Looks for plug-in folders in the registry. The order is the order of the list: the
 // vendor's own key first, then 64-bit Photoshop, and so on; a folder keeps its first place.
 void DiscoverFolders() {
-    g_registry.view64 = 0;
-    ScanRegistryTree("software", "quillane", "");
-    if (IsWow64()) {
-        g_registry.view64 = 1;
-        ScanRegistryTree("software", "adobe", "photoshop");
-    }
-    g_registry.view64 = 0;
-    ScanRegistryTree("software", "adobe", "photoshop");
-    ScanRegistryTree("software", "corel", "paint");
-    ScanRegistryTree("software", "jasc", "paint");
-    ScanRegistryTree("software", "xara", "xarax");
+    ScanEditorTrees(ScanRegistryTree);
 
     char* scratch = g_dialog.scratchPath;
     const int capacity = sizeof g_dialog.scratchPath;

@@ -14,6 +14,14 @@ namespace {
 
 const char kMessageTitle[] = "Vellucent setup";
 
+// text = "Setup could not write the plug-in file <file> into the folder <folder>".
+void StartWithFileAndFolder(char* text, int capacity) {
+    CopyText(text, capacity, "Setup could not write the plug-in file\n\n");
+    AppendText(text, capacity, g_deploy.outcome.firstFailure);
+    AppendText(text, capacity, "\n\ninto the folder\n\n");
+    AppendText(text, capacity, g_deploy.targetFolder);
+}
+
 // Tells the user which file is not in place, in which folder, why, and what to do.
 void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
@@ -27,19 +35,13 @@ void ReportFailedInstall(HWND dialog) {
             AppendText(text, sizeof text, "\n\nPlease download the setup program again and run the new copy.");
             break;
         case kDeployPathTooLong:
-            CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
-            AppendText(text, sizeof text, outcome.firstFailure);
-            AppendText(text, sizeof text, "\n\ninto the folder\n\n");
-            AppendText(text, sizeof text, g_deploy.targetFolder);
+            StartWithFileAndFolder(text, sizeof text);
             AppendText(text, sizeof text,
                        "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
                        "folder with a shorter path and press INSTALL again.");
             break;
         default:
-            CopyText(text, sizeof text, "Setup could not write the plug-in file\n\n");
-            AppendText(text, sizeof text, outcome.firstFailure);
-            AppendText(text, sizeof text, "\n\ninto the folder\n\n");
-            AppendText(text, sizeof text, g_deploy.targetFolder);
+            StartWithFileAndFolder(text, sizeof text);
             AppendText(text, sizeof text,
                        "\n\nThe file may be in use, the folder may be write-protected or the disk may be "
                        "full. Close any image editor that may have the plug-in open and press INSTALL "

@@ -7,6 +7,7 @@
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
 #include "discovery/registry.h"
+#include "discovery/wow64.h"
 
 int KeyPathStack::Push(char* keyPath, int capacity, const char* name, int* index) {
     if (depth >= kMaxDepth - 1) return 0;
@@ -98,3 +99,17 @@ void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* 
     ScanRoot(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
 }
 
+
+void ScanEditorTrees(void (*scan)(const char*, const char*, const char*)) {
+    g_registry.view64 = 0;
+    scan("software", "quillane", "");
+    if (IsWow64()) {
+        g_registry.view64 = 1;
+        scan("software", "adobe", "photoshop");
+    }
+    g_registry.view64 = 0;
+    scan("software", "adobe", "photoshop");
+    scan("software", "corel", "paint");
+    scan("software", "jasc", "paint");
+    scan("software", "xara", "xarax");
+}

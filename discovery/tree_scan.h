@@ -29,3 +29,8 @@ void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* 
 // The same walk with the same results, reading through the by-path primitives, which open
 // the key for every value and subkey. The reference for tests and the benchmark.
 void ScanRegistryTreeByPath(const char* baseWord, const char* vendorWord, const char* filterWord);
+
+// The discovery's walks in their fixed order with the view flag set for each: the vendor's
+// own tree, 64-bit Photoshop (only on 64-bit Windows), then Photoshop, Corel, Jasc and
+// Xara in the program's own view. scan is ScanRegistryTree, or the reference walk.
+void ScanEditorTrees(void (*scan)(const char* baseWord, const char* vendorWord, const char* filterWord));

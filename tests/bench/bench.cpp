@@ -140,15 +140,7 @@ void SeedBig() {
 
 void InstallerDiscovery(void (*scan)(const char*, const char*, const char*)) {
     g_folders.Reset();
-    g_registry.view64 = 0;
-    scan("software", "quillane", "");
-    g_registry.view64 = 1;
-    scan("software", "adobe", "photoshop");
-    g_registry.view64 = 0;
-    scan("software", "adobe", "photoshop");
-    scan("software", "corel", "paint");
-    scan("software", "jasc", "paint");
-    scan("software", "xara", "xarax");
+    ScanEditorTrees(scan);
 }
 
 // The floor: the same keys, each opened once relative to its parent and held while its

@@ -165,15 +165,7 @@ class ScanEquivalence : public ScanTest {
     static Result Discover(void (*scan)(const char*, const char*, const char*)) {
         g_folders.Reset();
         fixture::WriteFileText(kInstallLogPath, "");
-        g_registry.view64 = 0;
-        scan("software", "quillane", "");
-        g_registry.view64 = 1;
-        scan("software", "adobe", "photoshop");
-        g_registry.view64 = 0;
-        scan("software", "adobe", "photoshop");
-        scan("software", "corel", "paint");
-        scan("software", "jasc", "paint");
-        scan("software", "xara", "xarax");
+        ScanEditorTrees(scan);
         return {Candidates(), fixture::ReadFileText(kInstallLogPath)};
     }
     static void ExpectSameResults(size_t atLeast) {
