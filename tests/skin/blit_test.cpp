@@ -154,4 +154,26 @@ TEST_F(BlitTest, TransposedBlittersSwapAxes) {
     EXPECT_EQ(kBack, dest.At(44, 10));
 }
 
+// On a rectangle 30 wide and 10 tall: BlitRect fills exactly it; the transposed blitter
+// reads the same 30 x 10 source area and writes it 10 wide and 30 tall.
+TEST_F(BlitTest, RectangleBlittersOnANonSquareRectangle) {
+    auto source = FilledRecord(52, 26, [](int x, int y) { return RGB(x, y, 9); });
+    Surface dest(80, 80);
+    dest.Fill(kBack);
+    RECT rect = {18, 10, 48, 20};
+    BlitRect(source.get(), dest.dc, &rect, 5, 3);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            bool inside = x >= 18 && x < 48 && y >= 10 && y < 20;
+            ASSERT_EQ(inside ? RGB(5 + x - 18, 3 + y - 10, 9) : kBack, dest.At(x, y)) << x << "," << y;
+        }
+    dest.Fill(kBack);
+    BlitRectTransposed(source.get(), dest.dc, &rect, 5, 3);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            bool inside = x >= 18 && x < 28 && y >= 10 && y < 40;  // (left + r, top + c)
+            ASSERT_EQ(inside ? RGB(5 + y - 10, 3 + x - 18, 9) : kBack, dest.At(x, y)) << x << "," << y;
+        }
+}
+
 }  // namespace

@@ -35,6 +35,22 @@ protected:
     std::unique_ptr<JBitmap> face, strip;  // keep the cache entries the elements share
 };
 
+// A pressed face of its own means no shift; without one the button still works.
+TEST_F(ElementTest, ButtonWithAnotherPressedFaceDoesNotShiftAndOneWithoutStillFires) {
+    RECT at = MakeRect(100, 50, 0, 0);
+    auto* distinct = new JButton(&canvas, "Two faces", &at, kFaceId, kStripId, 219, nullptr, nullptr);
+    EXPECT_EQ(0, distinct->pressShift);
+    EXPECT_EQ(120, distinct->rect.right);
+    EXPECT_EQ(60, distinct->rect.bottom);
+    distinct->active = 0;
+    RECT at2 = MakeRect(150, 100, 0, 0);
+    auto* plain = new JButton(&canvas, "No pressed face", &at2, kFaceId, 0, 220, nullptr, nullptr);
+    EXPECT_EQ(nullptr, plain->pressedImage);
+    EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 155, 105));  // a press is seen, not taken
+    EXPECT_EQ(1, Mouse(WM_LBUTTONUP, 155, 105));
+    EXPECT_EQ(std::vector<int>{220}, TakeCommands());
+}
+
 TEST_F(ElementTest, ButtonSizeIncludesThePressShift) {
     JButton* b = MakeButton(219);
     EXPECT_EQ(1, b->pressShift);
@@ -192,6 +208,34 @@ TEST_F(ElementTest, TwoStepCheckboxTable) {
         EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
         s->active = 0;
     }
+}
+
+// Windows reports a double click as press, release, double click, release: the checkbox
+// toggles once, and posts one command.
+TEST_F(ElementTest, ADoubleClickTogglesTheCheckboxOnce) {
+    JSelector* s = MakeSelector(0, -3);
+    s->value = 2;
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) Mouse(message, 55, 65);
+    EXPECT_EQ(0, s->value);
+    EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
+}
+
+// The frame (13 x 13 at 50, 60) takes its edges, and no point one pixel beyond them.
+TEST_F(ElementTest, APressOnePixelOutsideTheFrameIsNotTaken) {
+    JSelector* s = MakeSelector(0, -3);
+    s->value = 2;
+    for (POINT p : {POINT{49, 65}, POINT{64, 65}, POINT{55, 59}, POINT{55, 74}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, p.x, p.y));
+        EXPECT_EQ(2, s->value);
+    }
+    for (POINT p : {POINT{50, 65}, POINT{63, 65}, POINT{55, 60}, POINT{55, 73}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        s->value = 2;
+        EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, p.x, p.y));
+        EXPECT_EQ(3, s->value);
+    }
+    TakeCommands();
 }
 
 TEST_F(ElementTest, TwoStepPressMovedOutKeepsTheOldState) {

@@ -189,6 +189,31 @@ TEST_F(WindowTest, ReplacedFontLivesWhileTheBackBufferHoldsIt) {
     EXPECT_EQ(0u, GetObjectType(first));
 }
 
+// Deleting the skin window gives back every bitmap reference it and its elements took,
+// with no reset of the cache to hide one.
+TEST_F(WindowTest, DestructorReleasesBackgroundBackBufferAndElements) {
+    class Holder : public JElement {
+      public:
+        Holder(JCanvas* canvas, UINT id) : JElement(canvas, nullptr), picture(id, canvas->instance, nullptr) {}
+        int HandleMouse(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+        void Paint(HDC) override {}
+        JBitmap picture;
+    };
+    new Holder(&canvas, (8u << 16) | 8u | (5u << 10));
+    new Holder(&canvas, (8u << 16) | 8u | (5u << 10));  // the same picture, shared
+    new Holder(&canvas, (9u << 16) | 9u | (6u << 10));
+    int held = 0;
+    for (int slot = 0; slot < kBitmapSlots; ++slot) held += g_bitmapCache.refCount[slot];
+    EXPECT_EQ(4, held);  // background, the shared picture twice, the other once
+    ASSERT_NE(nullptr, canvas.backDC);
+    delete window;
+    window = nullptr;
+    for (int slot = 0; slot < kBitmapSlots; ++slot) EXPECT_EQ(0, g_bitmapCache.refCount[slot]) << "slot " << slot;
+    EXPECT_EQ(nullptr, canvas.backDC);
+    EXPECT_EQ(nullptr, canvas.background);
+    EXPECT_EQ(0, canvas.elementCount);
+}
+
 TEST(MakeRect, AddsTheSize) {
     RECT r = MakeRect(290, 100, 20, 12);
     EXPECT_EQ(290, r.left);
