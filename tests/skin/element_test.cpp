@@ -139,6 +139,34 @@ TEST_F(ElementTest, AnchorHitAreaGrowsWithItsFirstPaint) {
     EXPECT_EQ(std::vector<int>{1029}, TakeCommands());
 }
 
+// Over the link: the hand cursor and the status text; once pressed, the next paint draws
+// the link in the visited colour instead of the link colour.
+TEST_F(ElementTest, AnchorShowsCursorAndStatusAndRepaintsVisited) {
+    RECT at = MakeRect(60, 20, 0, 0);
+    auto* a = new JAncor(&canvas, "Visit quillane.example", &at, "www.quillane.example", 1029);
+    PaintNow();
+    auto count = [&](COLORREF colour) {
+        int n = 0;
+        for (int y = a->linkRect.top; y < a->linkRect.bottom; ++y)
+            for (int x = a->linkRect.left; x < a->linkRect.right; ++x) n += WindowPixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(kLinkColour), 0);
+    EXPECT_EQ(0, count(kVisitedColour));
+    if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursor(nullptr, IDC_HAND);  // this module has no cursor 120
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, 62, 22));
+    EXPECT_EQ(g_skin.linkCursor, GetCursor());
+    EXPECT_EQ(1, a->statusShown);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 62, 22));
+    PaintNow();
+    EXPECT_GT(count(kVisitedColour), 0);
+    EXPECT_EQ(0, count(kLinkColour));
+    EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 5, 5));
+    EXPECT_EQ(0, a->statusShown);
+    TakeCommands();
+}
+
 TEST_F(ElementTest, AnchorWithoutCommandConsumesThePress) {
     RECT at = MakeRect(60, 20, 0, 0);
     auto* a = new JAncor(&canvas, nullptr, &at, "link", 0);
@@ -365,6 +393,25 @@ TEST_F(ElementTest, PickerRightClickChoosesNothing) {
     EXPECT_TRUE(TakeCommands().empty());
     EXPECT_EQ(0, Mouse(WM_RBUTTONDOWN, 255, 155));  // a right press posts commandId + 1
     EXPECT_EQ(std::vector<int>{2001}, TakeCommands());
+}
+
+// Without room above the frame the popup opens below it; a cell past the last tile gives
+// the last value.
+TEST_F(ElementTest, PickerOpensBelowAFrameNearTheTopAndClampsTheChoice) {
+    JSelector* s = MakeSelector(0, 4, SF_PICKER, 250, 40);
+    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(152, 56), false};  // cell 7 of 0..4
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
+    EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 255, 45));
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_script.seen);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    int height = g_script.popupRect.bottom - g_script.popupRect.top;
+    EXPECT_EQ(origin.y + s->frameRect.bottom + height, g_script.popupRect.bottom);
+    EXPECT_GE(g_script.popupRect.top, origin.y + s->frameRect.bottom);
+    EXPECT_EQ(origin.x + 250 - 1, g_script.popupRect.right);
+    EXPECT_EQ(4, s->value);
+    EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
 }
 
 }  // namespace
