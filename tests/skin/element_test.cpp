@@ -4,6 +4,8 @@
 #include "skin/selector.h"
 #include "window_support.h"
 
+#include <functional>
+
 namespace {
 
 // A face of 20 x 10 whose pixel (x, y) is RGB(200, x, y): never white.
@@ -412,6 +414,38 @@ TEST_F(ElementTest, PickerOpensBelowAFrameNearTheTopAndClampsTheChoice) {
     EXPECT_EQ(origin.x + 250 - 1, g_script.popupRect.right);
     EXPECT_EQ(4, s->value);
     EXPECT_EQ(std::vector<int>{2000}, TakeCommands());
+}
+
+// The frame of value 1 as each flag draws it, from a strip whose pixel (x, y) is
+// RGB(x, y, 5) but for pure white at (x % 13 == 4, y == 6).
+TEST_F(ElementTest, SelectorFlagsDrawTheFrameWideKeyedOrTransposed) {
+    const UINT gradientId = (13u << 16) | 52u | (3u << 10);
+    auto gradient = FilledRecord(52, 13, [](int x, int y) { return x % 13 == 4 && y == 6 ? RGB(255, 255, 255) : RGB(x, y, 5); }, 3);
+    struct {
+        const char* name;
+        int flags;
+        int width;  // of the frame drawn
+        std::function<COLORREF(int, int)> expected;  // at frame offset (i, j)
+    } cases[] = {
+        {"plain", 0, 13, [](int i, int j) { return i == 4 && j == 6 ? RGB(255, 255, 255) : RGB(13 + i, j, 5); }},
+        {"wide", SF_WIDE, 26,
+         [](int i, int j) { return (26 + i) % 13 == 4 && j == 6 ? RGB(255, 255, 255) : RGB(26 + i, j, 5); }},
+        {"keyed", SF_KEYED, 13,
+         [](int i, int j) { return i == 4 && j == 6 ? PatternColour((50 + i) % 32, (60 + j) % 32) : RGB(13 + i, j, 5); }},
+        {"transposed", SF_TRANSPOSED, 13,
+         [](int i, int j) { return j == 4 && i == 6 ? RGB(255, 255, 255) : RGB(13 + j, i, 5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r = {50, 60, 20, 12};
+        auto* s = new JSelector(&canvas, "Box", &r, gradientId, 0x80148000, "", 0, 3, 2000, c.flags, "x");
+        s->value = 1;
+        Repaint(s);
+        for (int j = 0; j < 13; ++j)
+            for (int i = 0; i < c.width; ++i) ASSERT_EQ(c.expected(i, j), WindowPixel(50 + i, 60 + j)) << i << "," << j;
+        s->active = 0;
+        s->visible = 0;
+    }
 }
 
 }  // namespace
