@@ -448,4 +448,25 @@ TEST_F(ElementTest, SelectorFlagsDrawTheFrameWideKeyedOrTransposed) {
     }
 }
 
+// In picker mode the frame shows the value's 26 x 26 tile of the grid (four tiles a row),
+// read across or, with SF_TRANSPOSED, down.
+TEST_F(ElementTest, PickerModeFrameShowsTheValuesTile) {
+    const UINT gridId = (52u << 16) | 104u | (4u << 10);
+    auto grid = FilledRecord(104, 52, [](int x, int y) { return RGB(x, y, 7); }, 4);
+    for (int flags : {SF_PICKER, SF_PICKER | SF_TRANSPOSED}) {
+        SCOPED_TRACE(flags);
+        RECT r = {50, 60, 20, 12};
+        auto* s = new JSelector(&canvas, "Grid", &r, gridId, 0x80148000, "", 0, 7, 2000, flags, "x");
+        s->value = 5;  // column 1, row 1
+        Repaint(s);
+        for (int j = 0; j < 26; ++j)
+            for (int i = 0; i < 26; ++i) {
+                COLORREF expected = flags & SF_TRANSPOSED ? RGB(26 + j, 26 + i, 7) : RGB(26 + i, 26 + j, 7);
+                ASSERT_EQ(expected, WindowPixel(50 + i, 60 + j)) << i << "," << j;
+            }
+        s->active = 0;
+        s->visible = 0;
+    }
+}
+
 }  // namespace
