@@ -5,6 +5,7 @@
 #include "window_support.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -467,6 +468,34 @@ TEST_F(ElementTest, PickerModeFrameShowsTheValuesTile) {
         s->active = 0;
         s->visible = 0;
     }
+}
+
+// The overlay text stands in its own rectangle over the background there: the same
+// picture after a paint, a press (DrawFace) and the paint that hides the button.
+TEST_F(ElementTest, ButtonOverlayTextIsDrawnInItsPlaceVisiblePressedAndHidden) {
+    RECT at = MakeRect(100, 50, 0, 0), offsets = {2, 1, 16, 9};
+    auto* b = new JButton(&canvas, "Button", &at, kFaceId, kFaceId, 219, "Go", &offsets);
+    EXPECT_TRUE(EqualRect(&b->overlayRect, std::make_unique<RECT>(RECT{102, 51, 118, 60}).get()));
+    auto region = [&](const RECT& r) {
+        std::vector<COLORREF> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(WindowPixel(x, y));
+        return pixels;
+    };
+    std::vector<COLORREF> background;
+    for (int y = 51; y < 60; ++y)
+        for (int x = 102; x < 118; ++x) background.push_back(PatternColour(x % 32, y % 32));
+    PaintNow();
+    std::vector<COLORREF> shown = region(b->overlayRect);
+    EXPECT_NE(background, shown) << "no text in the overlay rectangle";
+    EXPECT_EQ(RGB(200, 19, 9), WindowPixel(119, 59));  // the face right of and below it
+    Mouse(WM_LBUTTONDOWN, 110, 55);
+    EXPECT_EQ(shown, region(b->overlayRect));
+    Mouse(WM_LBUTTONUP, 110, 55);
+    TakeCommands();
+    ShowElement(b, 0);  // a hidden button paints the background, and still its overlay
+    EXPECT_EQ(shown, region(b->overlayRect));
+    EXPECT_EQ(PatternColour(119 % 32, 59 % 32), WindowPixel(119, 59));  // the face is gone
 }
 
 }  // namespace
