@@ -214,6 +214,32 @@ TEST_F(WindowTest, DestructorReleasesBackgroundBackBufferAndElements) {
     EXPECT_EQ(0, canvas.elementCount);
 }
 
+// On a window with a caption and a sizing frame the back buffer reaches the outer
+// lower-right corner: the client area plus the right and the bottom border.
+TEST_F(WindowTest, AttachSizesFromTheWindowRectangleOnAFramedWindow) {
+    HWND framed = CreateWindowExA(0, "VellucentSkinTest", "framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 300, 200,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, framed);
+    RECT outer, client;
+    GetWindowRect(framed, &outer);
+    GetClientRect(framed, &client);
+    int border = ((outer.right - outer.left) - client.right) / 2;
+    ASSERT_GT(border, 0) << "the window has no frame";
+    JCanvas other = {};
+    JWindow* skin = new JWindow(&other, GetModuleHandleA(nullptr));
+    RECT status = {0, 0, 10, 10};
+    skin->Attach(framed, kPatternId, 120, &status);
+    EXPECT_EQ(client.right + border, skin->clientRect.right);
+    EXPECT_EQ(client.bottom + border, skin->clientRect.bottom);
+    BITMAP buffer = {};
+    GetObjectA(GetCurrentObject(other.backDC, OBJ_BITMAP), sizeof buffer, &buffer);
+    EXPECT_EQ(skin->clientRect.right, buffer.bmWidth);
+    EXPECT_EQ(skin->clientRect.bottom, buffer.bmHeight);
+    delete skin;
+    DestroyWindow(framed);
+    Pump();
+}
+
 TEST(MakeRect, AddsTheSize) {
     RECT r = MakeRect(290, 100, 20, 12);
     EXPECT_EQ(290, r.left);
