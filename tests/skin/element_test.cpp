@@ -345,6 +345,7 @@ struct PickerScript {
     UINT action;  // message sent to the popup
     LPARAM point;
     bool seen;
+    std::vector<COLORREF> grid;  // the popup's client area once painted, row by row
 };
 PickerScript g_script;
 
@@ -364,12 +365,18 @@ void CALLBACK DrivePicker(HWND, UINT, UINT_PTR id, DWORD) {
     g_script.seen = true;
     GetWindowRect(popup, &g_script.popupRect);
     GetClientRect(popup, &g_script.popupClient);
+    UpdateWindow(popup);
+    HDC dc = GetDC(popup);
+    g_script.grid.clear();
+    for (int y = 0; y < g_script.popupClient.bottom; ++y)
+        for (int x = 0; x < g_script.popupClient.right; ++x) g_script.grid.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+    ReleaseDC(popup, dc);
     PostMessageA(popup, g_script.action, 0, g_script.point);
 }
 
 TEST_F(ElementTest, PickerPopupPlacesItselfAndChoosesByClickPoint) {
     JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
-    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(60, 50), false};
+    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(60, 50), false, {}};
     UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 255, 155));
     KillTimer(nullptr, timer);  // also when the popup never came
@@ -387,7 +394,7 @@ TEST_F(ElementTest, PickerPopupPlacesItselfAndChoosesByClickPoint) {
 TEST_F(ElementTest, PickerRightClickChoosesNothing) {
     JSelector* s = MakeSelector(0, 5, SF_PICKER, 250, 150);
     s->value = 3;
-    g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(60, 50), false};
+    g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(60, 50), false, {}};
     UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 255, 155));
     KillTimer(nullptr, timer);
@@ -402,7 +409,7 @@ TEST_F(ElementTest, PickerRightClickChoosesNothing) {
 // the last value.
 TEST_F(ElementTest, PickerOpensBelowAFrameNearTheTopAndClampsTheChoice) {
     JSelector* s = MakeSelector(0, 4, SF_PICKER, 250, 40);
-    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(152, 56), false};  // cell 7 of 0..4
+    g_script = {hwnd, {}, {}, WM_LBUTTONUP, MAKELPARAM(152, 56), false, {}};  // cell 7 of 0..4
     UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 255, 45));
     KillTimer(nullptr, timer);
@@ -496,6 +503,51 @@ TEST_F(ElementTest, ButtonOverlayTextIsDrawnInItsPlaceVisiblePressedAndHidden) {
     ShowElement(b, 0);  // a hidden button paints the background, and still its overlay
     EXPECT_EQ(shown, region(b->overlayRect));
     EXPECT_EQ(PatternColour(119 % 32, 59 % 32), WindowPixel(119, 59));  // the face is gone
+}
+
+// The popup's grid: tile i of the strip at column i % 4, row i / 4, and its number
+// "01" to "06" left of it in the skin's font, over the background.
+TEST_F(ElementTest, PickerGridPaintsEveryTileAndItsNumber) {
+    const UINT gridId = (52u << 16) | 104u | (4u << 10);
+    auto grid = FilledRecord(104, 52, [](int x, int y) { return RGB(x, y, 7); }, 4);
+    RECT r = {250, 150, 20, 12};
+    auto* s = new JSelector(&canvas, "Grid", &r, gridId, 0x80148000, "", 0, 5, 2000, SF_PICKER, "x");
+    g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(1, 1), false, {}};
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
+    Mouse(WM_LBUTTONDOWN, 255, 155);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_script.seen);
+    const int width = g_script.popupClient.right;
+    auto at = [&](int x, int y) { return g_script.grid[(size_t)y * width + x]; };
+    for (int i = 0; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        int column = i % 4, row = i / 4;
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 26; ++x)
+                ASSERT_EQ(RGB(column * 26 + x, row * 26 + y, 7), at(column * 44 + 18 + x, row * 36 + 10 + y)) << x << "," << y;
+        // The number as the skin's font draws it over the background's tiling.
+        const int left = column * 44, top = row * 36 + 10, w = 18, h = 26;
+        HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) SetPixelV(memory, x, y, PatternColour((left + x) % 32, (top + y) % 32));
+        HGDIOBJ oldFont = SelectObject(memory, g_skin.normalFont);
+        SetBkMode(memory, TRANSPARENT);
+        char number[4] = {'0', (char)('1' + i), 0};
+        TextOutA(memory, column * 44 + 4 - left, row * 36 + 12 - top, number, 2);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += (GetPixel(memory, x, y) & 0xFFFFFF) != at(left + x, top + y);
+        SelectObject(memory, oldFont);
+        SelectObject(memory, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(0, differ) << "number " << number;
+    }
+    EXPECT_EQ(0, s->value);
+    TakeCommands();
 }
 
 }  // namespace
