@@ -240,6 +240,36 @@ TEST_F(WindowTest, AttachSizesFromTheWindowRectangleOnAFramedWindow) {
     Pump();
 }
 
+// Outside a paint cycle an element is repainted on a window DC of its own, with the skin's
+// font selected, which is given back afterwards; the canvas's paint DC stays empty.
+TEST_F(WindowTest, RepaintOutsideAPaintCycleUsesAWindowDCOfItsOwn) {
+    struct Recorder : ProbeElement {
+        using ProbeElement::ProbeElement;
+        void Paint(HDC hdc) override {
+            ProbeElement::Paint(hdc);
+            dc = hdc;
+            window = WindowFromDC(hdc);
+            font = (HFONT)GetCurrentObject(hdc, OBJ_FONT);
+        }
+        HDC dc = nullptr;
+        HWND window = nullptr;
+        HFONT font = nullptr;
+    };
+    auto* e = new Recorder(&canvas, nullptr, nullptr, "e", 0);
+    ASSERT_EQ(nullptr, canvas.paintDC);
+    Repaint(e);
+    EXPECT_EQ(1, e->paints);
+    ASSERT_NE(nullptr, e->dc);
+    EXPECT_EQ(hwnd, e->window);
+    EXPECT_EQ(g_skin.normalFont, e->font);
+    EXPECT_EQ(nullptr, canvas.paintDC);
+    // Given back: a thousand repaints leave the window's DCs as they were.
+    for (int n = 0; n < 1000; ++n) Repaint(e);
+    HDC dc = GetDC(hwnd);
+    EXPECT_NE(nullptr, dc);
+    ReleaseDC(hwnd, dc);
+}
+
 TEST(MakeRect, AddsTheSize) {
     RECT r = MakeRect(290, 100, 20, 12);
     EXPECT_EQ(290, r.left);
