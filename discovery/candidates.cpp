@@ -13,7 +13,7 @@ const char kInstallLogPath[] = "c:\\inst581.txt";
 FolderLists g_folders;
 
 namespace {
-void ForgetMissingParents();
+void ForgetMissingParents();  // and the other memories of a run
 }
 
 FolderEntry::FolderEntry() : useVendorSubfolder(1), registryView64(0) { path[0] = 0; }
@@ -48,16 +48,54 @@ struct MissingParents {
     }
 } g_missingParents;
 
-void ForgetMissingParents() { g_missingParents.Reset(); }
+// Texts probed during this run and where their probe ended: registries name the same
+// folder in many values, and each probe costs the file system a visit per attempt. The
+// same text always ends the same way, since discovery changes no folder.
+bool ParentMissing(const char* text, int length);
 
-unsigned long long HashFolder(const char* text, int length) {
+struct ProbeMemory {
+    static constexpr int kSize = 1024;
+    unsigned long long hashes[kSize];
+    short outcomes[kSize];  // 0 free, 1 no folder found, else the accepted text's length + 1
+    void Reset() {
+        for (short& outcome : outcomes) outcome = 0;
+    }
+} g_probes;
+
+// Whether the install log was found missing in this run. It is only ever appended to, never
+// created, so one look per run does; a support person creates it before starting setup.
+bool g_logMissing;
+
+void ForgetMissingParents() {
+    g_logMissing = false;
+    g_missingParents.Reset();
+    g_probes.Reset();
+}
+
+unsigned long long HashText(const char* text, int length, bool foldCase) {
     unsigned long long hash = 14695981039346656037ull;
     for (int i = 0; i < length; ++i) {
         unsigned char c = (unsigned char)text[i];
-        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (foldCase && c >= 'A' && c <= 'Z') c += 'a' - 'A';
         hash = (hash ^ c) * 1099511628211ull;
     }
     return hash;
+}
+
+unsigned long long HashFolder(const char* text, int length) { return HashText(text, length, true); }
+
+// The probe itself: the text, then ever shorter prefixes back to the parent folder.
+int ProbeAttempts(char* text, int n) {
+    // Every attempt below names the parent folder or something inside it.
+    int parentEnd = n - 1;
+    while (parentEnd >= 0 && text[parentEnd] != '\\') --parentEnd;
+    if (parentEnd >= 3 && ParentMissing(text, parentEnd)) return 0;
+    while (n >= 4) {
+        if (SetCurrentDirectoryA(text)) return 1;
+        if (text[n - 1] == '\\') return 0;
+        text[--n] = 0;
+    }
+    return 0;
 }
 
 // Whether the folder text[0..length) is known or found not to be a folder.
@@ -78,22 +116,26 @@ bool ParentMissing(const char* text, int length) {
 int ProbeFolder(char* text) {
     int n = lstrlenA(text);
     if (n > 0 && text[n - 1] == '\\') text[--n] = 0;
-    // Every attempt below names the parent folder or something inside it.
-    int parentEnd = n - 1;
-    while (parentEnd >= 0 && text[parentEnd] != '\\') --parentEnd;
-    if (parentEnd >= 3 && ParentMissing(text, parentEnd)) return 0;
-    while (n >= 4) {
-        if (SetCurrentDirectoryA(text)) return 1;
-        if (text[n - 1] == '\\') return 0;
-        text[--n] = 0;
+    unsigned long long hash = HashText(text, n, false);
+    int slot = (int)(hash % ProbeMemory::kSize);
+    if (g_probes.outcomes[slot] && g_probes.hashes[slot] == hash) {
+        text[g_probes.outcomes[slot] - 1] = 0;
+        return g_probes.outcomes[slot] > 1;
     }
-    return 0;
+    int found = ProbeAttempts(text, n);
+    g_probes.hashes[slot] = hash;
+    g_probes.outcomes[slot] = (short)(found ? lstrlenA(text) + 1 : 1);
+    return found;
 }
 
 namespace {
 void LogCandidate(const char* text, const char* label) {
+    if (g_logMissing) return;
     FILE* f = fopen(kInstallLogPath, "rt");
-    if (!f) return;
+    if (!f) {
+        g_logMissing = true;
+        return;
+    }
     fclose(f);
     f = fopen(kInstallLogPath, "a+t");
     if (!f) return;
