@@ -29,7 +29,6 @@ build64: deps $(B64)/CMakeCache.txt
 test: all
 	@./tools/fuzz.sh 5
 	@./tools/repro-check.sh
-	@./tools/sign-test.sh
 	@./tools/run-release-test.sh $(B64)
 	@./tools/run-tests.sh $(B64)
 

@@ -14,10 +14,11 @@ const char* const kPreloaded[] = {
     "version.dll", "winmm.dll",   "shfolder.dll", "comctl32.dll",
 };
 
+// Always by full path: a module of the same name from anywhere else is never asked. A DLL
+// of that path that is loaded already is only counted once more.
 template <typename Proc>
 Proc SystemProc(const char* dll, const char* name) {
-    HMODULE module = GetModuleHandleA(dll);
-    if (!module) module = LoadSystemLibrary(dll);
+    HMODULE module = LoadSystemLibrary(dll);
     return module ? (Proc)(void*)GetProcAddress(module, name) : nullptr;
 }
 

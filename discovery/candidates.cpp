@@ -12,65 +12,40 @@ const char kInstallLogPath[] = "c:\\inst581.txt";
 
 FolderLists g_folders;
 
-namespace {
-void ForgetMissingParents();  // and the other memories of a run
-}
-
 FolderEntry::FolderEntry() : useVendorSubfolder(1), registryView64(0) { path[0] = 0; }
 
-void FolderLists::Reset() {
-    ForgetMissingParents();
-    for (int i = 0; i < kFolderSlots; ++i) {
-        candidates[i] = FolderEntry();
-        exclusions[i] = FolderEntry();
-    }
-}
-
 namespace {
-// Parent folders found missing during this run. Discovery creates no folders, so a missing
-// parent stays missing; junk values naming thousands of folders in one missing tree then
-// cost one file-system call instead of one per character of each name.
-struct MissingParents {
+// Answers remembered for one run, by a hash of the question's text. Discovery creates and
+// removes no folder, so the same question gets the same answer all run long.
+struct Answers {
     static constexpr int kSize = 1024;
     unsigned long long hashes[kSize];
-    int count;
-    int next;
-    void Reset() { count = next = 0; }
-    bool Has(unsigned long long hash) const {
-        for (int i = 0; i < count; ++i)
-            if (hashes[i] == hash) return true;
-        return false;
+    short answers[kSize];  // 0: nothing remembered in the slot; else the answer + 1
+    int Find(unsigned long long hash) const {
+        int slot = (int)(hash % kSize);
+        return answers[slot] && hashes[slot] == hash ? answers[slot] - 1 : -1;
     }
-    void Add(unsigned long long hash) {
-        hashes[next] = hash;
-        next = (next + 1) % kSize;
-        if (count < kSize) ++count;
+    void Remember(unsigned long long hash, int answer) {
+        int slot = (int)(hash % kSize);
+        hashes[slot] = hash;
+        answers[slot] = (short)(answer + 1);
     }
-} g_missingParents;
+};
 
-// Texts probed during this run and where their probe ended: registries name the same
-// folder in many values, and each probe costs the file system a visit per attempt. The
-// same text always ends the same way, since discovery changes no folder.
-bool ParentMissing(const char* text, int length);
-
-struct ProbeMemory {
-    static constexpr int kSize = 1024;
-    unsigned long long hashes[kSize];
-    short outcomes[kSize];  // 0 free, 1 no folder found, else the accepted text's length + 1
+// What a run of the discovery has learnt about the disk. Registries name the same folders
+// in many values, and junk values name thousands of folders in one missing tree; each
+// probe attempt costs the file system a visit.
+struct RunMemory {
+    Answers missingParents;  // 1: the folder is missing (or no folder)
+    Answers probes;          // where the probe of the exact text ended: its length, 0 none
+    bool logMissing;         // the install log is only appended to, never created: one look
+                             // per run does (a support person creates it before setup runs)
     void Reset() {
-        for (short& outcome : outcomes) outcome = 0;
+        for (short& a : missingParents.answers) a = 0;
+        for (short& a : probes.answers) a = 0;
+        logMissing = false;
     }
-} g_probes;
-
-// Whether the install log was found missing in this run. It is only ever appended to, never
-// created, so one look per run does; a support person creates it before starting setup.
-bool g_logMissing;
-
-void ForgetMissingParents() {
-    g_logMissing = false;
-    g_missingParents.Reset();
-    g_probes.Reset();
-}
+} g_runMemory;
 
 unsigned long long HashText(const char* text, int length, bool foldCase) {
     unsigned long long hash = 14695981039346656037ull;
@@ -82,7 +57,20 @@ unsigned long long HashText(const char* text, int length, bool foldCase) {
     return hash;
 }
 
-unsigned long long HashFolder(const char* text, int length) { return HashText(text, length, true); }
+// Whether the folder text[0..length) is not a folder (letter case does not matter).
+bool ParentMissing(const char* text, int length) {
+    unsigned long long hash = HashText(text, length, true);
+    int known = g_runMemory.missingParents.Find(hash);
+    if (known >= 0) return known == 1;
+    char parent[kFolderText];
+    if (length >= (int)sizeof parent) return false;
+    CopyMemory(parent, text, length);
+    parent[length] = 0;
+    DWORD attributes = GetFileAttributesA(parent);
+    bool missing = attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    g_runMemory.missingParents.Remember(hash, missing ? 1 : 0);
+    return missing;
+}
 
 // The probe itself: the text, then ever shorter prefixes back to the parent folder.
 int ProbeAttempts(char* text, int n) {
@@ -97,43 +85,36 @@ int ProbeAttempts(char* text, int n) {
     }
     return 0;
 }
-
-// Whether the folder text[0..length) is known or found not to be a folder.
-bool ParentMissing(const char* text, int length) {
-    unsigned long long hash = HashFolder(text, length);
-    if (g_missingParents.Has(hash)) return true;
-    char parent[kFolderText];
-    if (length >= (int)sizeof parent) return false;
-    CopyMemory(parent, text, length);
-    parent[length] = 0;
-    DWORD attributes = GetFileAttributesA(parent);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    g_missingParents.Add(hash);
-    return true;
-}
 }  // namespace
+
+void FolderLists::Reset() {
+    g_runMemory.Reset();
+    for (int i = 0; i < kFolderSlots; ++i) {
+        candidates[i] = FolderEntry();
+        exclusions[i] = FolderEntry();
+    }
+}
 
 int ProbeFolder(char* text) {
     int n = lstrlenA(text);
     if (n > 0 && text[n - 1] == '\\') text[--n] = 0;
     unsigned long long hash = HashText(text, n, false);
-    int slot = (int)(hash % ProbeMemory::kSize);
-    if (g_probes.outcomes[slot] && g_probes.hashes[slot] == hash) {
-        text[g_probes.outcomes[slot] - 1] = 0;
-        return g_probes.outcomes[slot] > 1;
+    int known = g_runMemory.probes.Find(hash);
+    if (known >= 0) {
+        text[known] = 0;
+        return known > 0;
     }
     int found = ProbeAttempts(text, n);
-    g_probes.hashes[slot] = hash;
-    g_probes.outcomes[slot] = (short)(found ? lstrlenA(text) + 1 : 1);
+    g_runMemory.probes.Remember(hash, found ? lstrlenA(text) : 0);
     return found;
 }
 
 namespace {
 void LogCandidate(const char* text, const char* label) {
-    if (g_logMissing) return;
+    if (g_runMemory.logMissing) return;
     FILE* f = fopen(kInstallLogPath, "rt");
     if (!f) {
-        g_logMissing = true;
+        g_runMemory.logMissing = true;
         return;
     }
     fclose(f);

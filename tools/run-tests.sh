@@ -8,15 +8,24 @@ WINE_PREFIX_NAME=wine-test
 . "$(dirname "$0")/xvfb.sh"
 wine_prefix_ready
 xvfb_start || exit 1
-# A 64 KB disk as drive Q: for the full-disk test (as root; the test skips without it).
+# A small disk as drive Q: for the full-disk test: room for the older plug-in pair and the
+# new builds (the sizes from the build's payload script), which the test then fills.
+# Mounting takes root; without it the runner says so and the test skips.
 FULL_DISK="$ROOT/build/full-disk"
 mkdir -p "$FULL_DISK"
-mountpoint -q "$FULL_DISK" || mount -t tmpfs -o size=64k vellucent-full "$FULL_DISK" 2>/dev/null || true
+payload_pages=0
+for f in $(sed -n 's/^"[^"]*" 300[01] "\(.*\)"$/\1/p' "$BUILD/res/payload.rc"); do
+  payload_pages=$((payload_pages + ($(stat -c %s "$f") + 4095) / 4096))
+done
+disk_kb=$(( (payload_pages + 8) * 4 ))
+mountpoint -q "$FULL_DISK" && umount "$FULL_DISK"
+mount -t tmpfs -o size=${disk_kb}k vellucent-full "$FULL_DISK" 2>/dev/null || true
 if mountpoint -q "$FULL_DISK"; then
   ln -sfn "$FULL_DISK" "$WINEPREFIX/dosdevices/q:"
+  export VELLUCENT_SMALL_DISK=Q:
 else
   rm -f "$WINEPREFIX/dosdevices/q:"
-  echo "note: no small disk mounted (not root?): the full-disk test will be skipped"
+  echo "note: no small disk mounted (mounting needs root): the full-disk test will be skipped"
 fi
 cleanup() {
   xvfb_stop

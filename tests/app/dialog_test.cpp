@@ -579,11 +579,11 @@ TEST_F(InstallerDialog, EveryDiscoveryStepReachesTheListAndTheLog) {
               log);
 }
 
-// The copy that tools/sign-test.sh signed with a throw-away certificate: its payloads are
-// the builds, and it runs.
+// The copy that tools/sign-test.sh (the "signing" test, which CTest runs first) signed with
+// a throw-away certificate: its payloads are the builds, and it runs.
 TEST_F(InstallerDialog, TheSignedCopyCarriesThePayloadsAndRuns) {
     const std::string signedExe = driver::WinePath(SIGNED_EXE);
-    if (!fixture::Exists(signedExe)) GTEST_SKIP() << "no signed copy (tools/sign-test.sh makes one)";
+    ASSERT_TRUE(fixture::Exists(signedExe)) << "no signed copy: tools/sign-test.sh makes it";
     HMODULE exe = LoadLibraryExA(signedExe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, exe);
     auto payload = [&](const char* name, int type) {

@@ -137,10 +137,12 @@ TEST_F(InstallOutcome, APluginHeldOpenIsReportedKeptAndReplacedOnRetry) {
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
 }
 
-// A small disk mounted by the test runner as drive Q: (a 64 KB tmpfs, as root).
+// A small disk that tools/run-tests.sh mounts as drive Q: (a tmpfs, which takes root; the
+// runner then says so in VELLUCENT_SMALL_DISK).
 TEST_F(InstallOutcome, ADiskThatFillsAtTheSecondBuildIsReportedAndLeavesNoPartialFile) {
-    if (GetFileAttributesA("Q:\\") == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no small disk as drive Q: (tools/run-tests.sh mounts one when run as root)";
+    if (!GetEnvironmentVariableA("VELLUCENT_SMALL_DISK", nullptr, 0))
+        GTEST_SKIP() << "the runner could mount no small disk (mounting needs root)";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Q:\\")) << "the small disk is not drive Q:";
     const std::string root = "Q:\\Full";
     fixture::RemoveTree(root);
     DeleteFileA("Q:\\filler");
@@ -153,7 +155,7 @@ TEST_F(InstallOutcome, ADiskThatFillsAtTheSecondBuildIsReportedAndLeavesNoPartia
     ULARGE_INTEGER free = {};
     ASSERT_TRUE(GetDiskFreeSpaceExA("Q:\\", &free, nullptr, nullptr));
     ULONGLONG want = pages(new64.size()) + pages(new32.size()) - 2 * 4096;
-    if (free.QuadPart <= want) GTEST_SKIP() << "the plug-in builds are too large for the small disk";
+    ASSERT_GT(free.QuadPart, want) << "the small disk has no room for the plug-in builds";
     fixture::WriteFileText("Q:\\filler", std::string((size_t)(free.QuadPart - want), 'f'));
     ASSERT_TRUE(GetDiskFreeSpaceExA("Q:\\", &free, nullptr, nullptr));
     ASSERT_EQ(want, free.QuadPart);

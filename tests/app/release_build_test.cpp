@@ -1,6 +1,7 @@
 // End-to-end: the 32-bit release build itself, as a 32-bit process on 64-bit Windows.
-// Runs only under tools/run-release-test.sh (32-bit Wine under qemu user emulation), which
-// sets VELLUCENT_RELEASE_TEST; everything there is emulated, so the waits are long.
+// Run by tools/run-release-test.sh (32-bit Wine under qemu user emulation), which sets
+// VELLUCENT_RELEASE_TEST; the CTest run leaves these tests out. Everything there is
+// emulated, so the waits are long.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ const POINT kInstallAt = {375, 271}, kFinishAt = {435, 271};
 class ReleaseBuild : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!GetEnvironmentVariableA("VELLUCENT_RELEASE_TEST", nullptr, 0))
-            GTEST_SKIP() << "runs under tools/run-release-test.sh (32-bit Wine under emulation)";
+        ASSERT_TRUE(GetEnvironmentVariableA("VELLUCENT_RELEASE_TEST", nullptr, 0))
+            << "run by tools/run-release-test.sh, where a 32-bit process can start";
         Clean();
         // A key only in the 64-bit view, one only in the 32-bit view, and the user's
         // key, which both views share.
