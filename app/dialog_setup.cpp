@@ -2,11 +2,8 @@
 #include "app/elements.h"
 #include "app/main_dialog.h"
 #include "app/target_list.h"
-#include "discovery/app_lookup.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
-#include "discovery/registry.h"
-#include "discovery/tree_scan.h"
 #include "discovery/wow64.h"
 
 namespace {
@@ -17,22 +14,6 @@ const char* const kCompletionLines[] = {
     "restart your image editor to",
     "activate the plug-ins installed.",
 };
-
-// Looks for plug-in folders in the registry. The order is the order of the list: the
-// vendor's own key first, then 64-bit Photoshop, and so on; a folder keeps its first place.
-void DiscoverFolders() {
-    ScanEditorTrees(ScanRegistryTree);
-
-    char* scratch = g_dialog.scratchPath;
-    const int capacity = sizeof g_dialog.scratchPath;
-    if (LookupAppFolder(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-                        "fireworks.exe", scratch) &&
-        JoinPath(scratch, capacity, "plug-ins"))
-        AddCandidate(scratch, capacity, "appath");
-    if (LookupAppFolder(HKEY_CLASSES_ROOT, "PI3.Image", "shell\\open\\command", scratch) &&
-        JoinPath(scratch, capacity, "plugin"))
-        AddCandidate(scratch, capacity, "shell");
-}
 
 // Brings the client area to exactly the background's size, keeping the window's centre.
 void FitWindowToBackground(HWND dialog) {
@@ -85,6 +66,8 @@ INT_PTR SetUpDialog(HWND dialog) {
 
     DiscoverFolders();
     FillTargetList(dialog);
+    // A folder given on the command line stands before the browse entry, selected.
+    if (g_dialog.givenFolder[0]) SelectGivenFolder(dialog, g_dialog.givenFolder);
     UpdateBadges();
 
     ReleaseDC(dialog, setupDC);

@@ -51,6 +51,7 @@ struct DialogState {
     JCanvas canvas;
     JElement* elements[kElementSlots];
     char scratchPath[kListText];
+    char givenFolder[kListText];  // the folder of the command line's /D=, selected at start
     int browsePosition;  // number of candidate items: where the browse entry was placed
     int browsedFlag;     // 1 while a browsed folder stands right before the browse entry
     int finishedFlag;    // 1 once the install action has run

@@ -1,6 +1,8 @@
 #include "app/install.h"
 
+#include "app/desktop_shell.h"
 #include "app/dialog_state.h"
+#include "app/run_log.h"
 #include "app/safe_loading.h"
 #include "app/target_list.h"
 #include "app/vendor.h"
@@ -39,6 +41,18 @@ void ReportFailedInstall(HWND dialog) {
             AppendText(text, sizeof text,
                        "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
                        "folder with a shorter path and press INSTALL again.");
+            break;
+        case kDeployReadOnly:
+            StartWithFileAndFolder(text, sizeof text);
+            AppendText(text, sizeof text,
+                       "\n\nThe file there is read-only. Clear its read-only attribute (Properties in "
+                       "Explorer) and press INSTALL again, or choose another folder.");
+            break;
+        case kDeployFolderMoved:
+            StartWithFileAndFolder(text, sizeof text);
+            AppendText(text, sizeof text,
+                       "\n\nThe folder was moved or replaced while setup was writing to it, so nothing "
+                       "was put there. Choose the folder again and press INSTALL again.");
             break;
         default:
             StartWithFileAndFolder(text, sizeof text);
@@ -96,6 +110,21 @@ void EnterFinishedState(HWND dialog) {
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
+// The help page in the user's browser. An elevated setup has the desktop's shell start it,
+// with the user's ordinary rights; where that shell cannot be asked, it never starts a
+// browser with administrator rights but shows the address to open.
+void OpenHelpPage(HWND dialog) {
+    if (!ProcessIsElevated()) {
+        ShellOpen(dialog, VENDOR_HELP_URL);
+        return;
+    }
+    if (StartCom() && OpenThroughDesktopShell(VENDOR_HELP_URL)) return;
+    MessageBoxA(dialog,
+                "Setup runs with administrator rights and does not start your web browser with "
+                "them. To read the installation help, open this address in your browser:\n\n" VENDOR_HELP_URL,
+                kMessageTitle, MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 INT_PTR OnSkinCommand(HWND dialog, int command) {
@@ -107,7 +136,7 @@ INT_PTR OnSkinCommand(HWND dialog, int command) {
             SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
             break;
         case kCommandHelpPage:
-            ShellOpen(dialog, VENDOR_HELP_URL);
+            OpenHelpPage(dialog);
             break;
         case kCommandComponent:
             OnComponentChange(dialog);
@@ -141,16 +170,6 @@ INT_PTR InstallAction(HWND dialog) {
 
     // The browse entry names no folder: nothing to install into.
     if (BrowseEntrySelected(dialog) || !CopySelectedItem(dialog)) return 0;
-    const char* folder = g_deploy.targetFolder;
-    bool createdFolder = false;
-    if (!SetCurrentDirectoryA(folder)) {
-        if (!CreateDirectoryA(folder, nullptr)) {
-            ReportFolderFailure(dialog, folder);
-            return 0;
-        }
-        createdFolder = true;
-    }
-
     // The list is made afresh for every press: each unchecked component once.
     ClearExclusions();
     for (int slot = kSlotFirstComponent; slot <= kSlotLastComponent; ++slot) {
@@ -159,20 +178,35 @@ INT_PTR InstallAction(HWND dialog) {
             AddExclusion(static_cast<JSelector*>(element)->componentName);
     }
 
-    g_deploy.outcome.Clear();
-    VariantList builds = PayloadTypesFor(folder);
-    for (int i = 0; i < builds.count; ++i)
-        DeployPayloadType(builds.types[i]);
-
     // Complete only when every build the folder gets is written whole and in place.
-    if (g_deploy.outcome.failed) {
-        // A folder made for this install and left empty goes again.
-        if (createdFolder) RemoveDirectoryA(folder);
-        ReportFailedInstall(dialog);
-        return 0;
+    switch (InstallIntoTarget()) {
+        case kFolderUnusable:
+            ReportFolderFailure(dialog, g_deploy.targetFolder);
+            return 0;
+        case kInstallFailed:
+            ReportFailedInstall(dialog);
+            return 0;
+        case kInstalled:
+            break;
     }
     EnterFinishedState(dialog);
     return 0;
+}
+
+InstallResult InstallIntoTarget() {
+    g_deploy.outcome.Clear();
+    g_runLog.Line("Installing into: ", g_deploy.targetFolder);
+    // Held from here to the end of the install: every file goes in relative to it.
+    if (!OpenTargetFolder(1)) {
+        g_runLog.Failure("Could not create or open the folder ", g_deploy.targetFolder, GetLastError());
+        return kFolderUnusable;
+    }
+    VariantList builds = PayloadTypesFor(g_deploy.targetFolder);
+    for (int i = 0; i < builds.count; ++i)
+        DeployPayloadType(builds.types[i]);
+    // A folder made for this install and left empty by a failure goes again.
+    CloseTargetFolder(g_deploy.outcome.failed != 0);
+    return g_deploy.outcome.failed ? kInstallFailed : kInstalled;
 }
 
 INT_PTR CloseDialog(HWND dialog) {

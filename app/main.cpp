@@ -1,35 +1,91 @@
-// Process entry of the installer: one instance per logon, one skinned modal dialog.
+// Process entry of the installer: one instance per logon, one skinned modal dialog; or,
+// with /S, an install without any window.
 #include <windows.h>
 
+#include "app/command_line.h"
 #include "app/dialog_state.h"
+#include "app/exit_codes.h"
 #include "app/main_dialog.h"
+#include "app/run_log.h"
 #include "app/safe_loading.h"
+#include "app/unattended.h"
 #include "deploy/payload.h"
+#include "discovery/path_text.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+namespace {
+
+const char kTitle[] = "Vellucent setup";
+const char kUpdateNeeded[] =
+    "This setup needs Windows update KB2533623, which lets a program keep the DLLs that lie "
+    "in its own folder (such as a Downloads folder) from being loaded with administrator "
+    "rights. Install it through Windows Update, or use Windows 8 or later, and run setup again.";
+
+// Ends the run's log with its exit code.
+int Finish(int code) {
+    char text[32];
+    wsprintfA(text, "%d", code);
+    g_runLog.Line("Exit code: ", text);
+    g_runLog.Close();
+    return code;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // Before anything can load a library: nothing is ever loaded from the download folder.
-    RestrictDllSearch();
+    bool searchRestricted = RestrictDllSearch(GetModuleHandleA("kernel32.dll"));
+    // A registry text naming an empty card reader or DVD drive is probed without the
+    // system's "no disk" box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
-    // A second copy leaves the running one alone and ends quietly.
+    static CommandLine line;
+    ParseCommandLine(arguments, &line);
+    if (line.logPath[0] && g_runLog.Open(line.logPath)) {
+        g_runLog.Header(arguments);
+        g_deploy.fileDone = LogPayloadFile;
+    }
+    // Where the system cannot keep the download folder out of the DLL search, an elevated
+    // setup does not run at all.
+    if (!searchRestricted) {
+        g_runLog.Line("Windows update KB2533623 is missing: setup does not run without it.");
+        if (!line.silent) MessageBoxA(nullptr, kUpdateNeeded, kTitle, MB_OK | MB_ICONERROR);
+        return Finish(kExitUnsupportedWindows);
+    }
+    if (line.bad || line.help) {
+        if (line.bad) g_runLog.Line("Bad command line; nothing installed.");
+        if (!line.silent)
+            MessageBoxA(nullptr, kUsageText, kTitle, MB_OK | (line.bad ? MB_ICONERROR : MB_ICONINFORMATION));
+        return Finish(line.bad ? kExitBadCommandLine : kExitSuccess);
+    }
+
+    // A second copy leaves the running one alone: the dialog ends quietly, an unattended
+    // run says so, for the deployment tool to retry later.
     HANDLE mutex = CreateMutexA(nullptr, TRUE, " ");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (mutex) CloseHandle(mutex);
-        return 0;
+        g_runLog.Line("Another copy of this setup is running; nothing installed.");
+        return Finish(line.silent ? kExitAlreadyRunning : kExitSuccess);
     }
-    g_dialog.instance = instance;
     g_deploy.module = instance;
-    g_dialog.layout.Reset();
-    g_dialog.skin = new JWindow(&g_dialog.canvas, instance);
 
-    // The dialog always ends with 0; anything else means it could not run.
-    if (DialogBoxParamA(instance, "main", nullptr, MainDialogProc, 0) != 0)
-        MessageBoxA(nullptr, "E", nullptr, MB_OK);
-
-    delete g_dialog.skin;
-    g_dialog.skin = nullptr;
+    int code = kExitSuccess;
+    if (line.silent) {
+        code = RunUnattended(line);
+    } else {
+        g_dialog.instance = instance;
+        CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
+        g_dialog.layout.Reset();
+        g_dialog.skin = new JWindow(&g_dialog.canvas, instance);
+        // The dialog always ends with 0; anything else means it could not run.
+        if (DialogBoxParamA(instance, "main", nullptr, MainDialogProc, 0) != 0)
+            MessageBoxA(nullptr, "E", nullptr, MB_OK);
+        delete g_dialog.skin;
+        g_dialog.skin = nullptr;
+    }
+    EndCom();
     if (mutex) {
         ReleaseMutex(mutex);
         CloseHandle(mutex);
     }
-    return 0;
+    return Finish(code);
 }

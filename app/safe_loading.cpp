@@ -26,12 +26,12 @@ bool g_searchRestricted = false;
 
 }  // namespace
 
-void RestrictDllSearch() {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    // Looked up, not imported: the program must still start where they are missing.
+bool RestrictDllSearch(HMODULE kernel) {
+    // Looked up, not imported: the program must still start where they are missing, to
+    // say what is missing.
     auto setDefaultDirectories =
         (BOOL(WINAPI*)(DWORD))(void*)GetProcAddress(kernel, "SetDefaultDllDirectories");
-    if (setDefaultDirectories && setDefaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) g_searchRestricted = true;
+    g_searchRestricted = setDefaultDirectories && setDefaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     auto setSearchPathMode = (BOOL(WINAPI*)(DWORD))(void*)GetProcAddress(kernel, "SetSearchPathMode");
     if (setSearchPathMode)
         setSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
@@ -40,6 +40,26 @@ void RestrictDllSearch() {
     if (setDllDirectory) setDllDirectory("");
     for (const char* name : kPreloaded)
         LoadSystemLibrary(name);
+    return g_searchRestricted;
+}
+
+namespace {
+bool g_comStarted = false;
+}
+
+bool StartCom() {
+    if (g_comStarted) return true;
+    auto initialize = SystemProc<HRESULT(WINAPI*)(LPVOID, DWORD)>("ole32.dll", "CoInitializeEx");
+    // S_FALSE: initialised before on this thread, which still needs its matching call.
+    g_comStarted = initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    return g_comStarted;
+}
+
+void EndCom() {
+    if (!g_comStarted) return;
+    auto uninitialize = SystemProc<void(WINAPI*)()>("ole32.dll", "CoUninitialize");
+    if (uninitialize) uninitialize();
+    g_comStarted = false;
 }
 
 HMODULE LoadSystemLibrary(const char* name) {
@@ -53,6 +73,7 @@ HMODULE LoadSystemLibrary(const char* name) {
 }
 
 LPITEMIDLIST ShellBrowseForFolder(BROWSEINFOA* request) {
+    StartCom();
     auto browse = SystemProc<LPITEMIDLIST(WINAPI*)(BROWSEINFOA*)>("shell32.dll", "SHBrowseForFolderA");
     return browse ? browse(request) : nullptr;
 }

@@ -6,10 +6,19 @@
 #include <windows.h>
 #include <shlobj.h>
 
-// Restricts the DLL search to the system folder (where the system offers it), turns on the
-// safe search mode and loads, by full system-folder path, the DLLs that the shell, its
-// folder picker and the common controls would otherwise look for by name. Call first.
-void RestrictDllSearch();
+// Restricts the DLL search to the system folder, turns on the safe search mode and loads,
+// by full system-folder path, the DLLs that the shell, its folder picker and the common
+// controls would otherwise look for by name. Call first, with kernel32's handle. Returns
+// false when the system cannot restrict the search (Windows 7 without update KB2533623):
+// the executable's folder then stays in the search order and must not be run elevated.
+bool RestrictDllSearch(HMODULE kernel);
+
+// Initialises COM on this thread (apartment-threaded) once, before the first shell call
+// that needs it. Returns whether COM can be used.
+bool StartCom();
+
+// Undoes StartCom at exit, when it initialised COM.
+void EndCom();
 
 // Loads a DLL from the system folder by its full path. Returns null when it is missing
 // there or the path does not fit.

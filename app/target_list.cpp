@@ -4,8 +4,10 @@
 #include "app/safe_loading.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
+#include "discovery/app_lookup.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
+#include "discovery/tree_scan.h"
 #include "discovery/wow64.h"
 
 const char kBrowseEntry[] = "******** BROWSE ********";
@@ -38,6 +40,39 @@ int BrowseForFolder() {
 
 }  // namespace
 
+// Looks for plug-in folders in the registry. The order is the order of the list: the
+// vendor's own key first, then 64-bit Photoshop, and so on; a folder keeps its first place.
+void DiscoverFolders() {
+    ScanEditorTrees(ScanRegistryTree);
+
+    char* scratch = g_dialog.scratchPath;
+    const int capacity = sizeof g_dialog.scratchPath;
+    if (LookupAppFolder(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
+                        "fireworks.exe", scratch) &&
+        JoinPath(scratch, capacity, "plug-ins"))
+        AddCandidate(scratch, capacity, "appath");
+    if (LookupAppFolder(HKEY_CLASSES_ROOT, "PI3.Image", "shell\\open\\command", scratch) &&
+        JoinPath(scratch, capacity, "plugin"))
+        AddCandidate(scratch, capacity, "shell");
+}
+
+bool ComposeTargetItem(const FolderEntry& entry, char* item, int capacity) {
+    // An item that would not fit is left out: a cut path names another folder.
+    if (!entry.path[0] || !CopyText(item, capacity, entry.path)) return false;
+    return !entry.useVendorSubfolder || AppendText(item, capacity, kVendorSubfolder);
+}
+
+void SelectGivenFolder(HWND dialog, const char* folder) {
+    LRESULT position = ListMessage(dialog, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)folder);
+    if (position == CB_ERR || position >= g_dialog.browsePosition) {
+        position = g_dialog.browsePosition;
+        ListMessage(dialog, CB_INSERTSTRING, position, (LPARAM)folder);
+        g_dialog.browsedFlag = 1;
+    }
+    ListMessage(dialog, CB_SETCURSEL, position, 0);
+    CopySelectedItem(dialog);
+}
+
 int CopySelectedItem(HWND dialog) {
     LRESULT position = ListMessage(dialog, CB_GETCURSEL, 0, 0);
     if (position == CB_ERR) return 0;
@@ -59,10 +94,7 @@ void FillTargetList(HWND dialog) {
         const FolderEntry& entry = g_folders.candidates[slot];
         if (!entry.path[0]) break;
         char* item = g_dialog.scratchPath;
-        // An item that would not fit is left out: a cut path names another folder.
-        if (!CopyText(item, sizeof g_dialog.scratchPath, entry.path)) continue;
-        if (entry.useVendorSubfolder && !AppendText(item, sizeof g_dialog.scratchPath, kVendorSubfolder))
-            continue;
+        if (!ComposeTargetItem(entry, item, sizeof g_dialog.scratchPath)) continue;
         ListMessage(dialog, CB_ADDSTRING, 0, (LPARAM)item);
         ++added;
     }

@@ -9,6 +9,8 @@
 DeployState g_deploy;
 
 void DeployState::Reset() {
+    CloseTargetFolder(0);
+    fileDone = nullptr;
     targetFolder[0] = 0;
     outcome.Clear();
     ClearExclusions();
@@ -17,6 +19,7 @@ void DeployState::Reset() {
 void DeployOutcome::Clear() {
     written = failed = 0;
     firstReason = kDeployOk;
+    firstError = ERROR_SUCCESS;
     firstFailure[0] = 0;
 }
 
@@ -81,72 +84,18 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 // Resources of the type being deployed that the enumeration handed over.
 int g_resourcesSeen;
 
-void RecordFile(const char* path, DeployFailure reason) {
+void RecordFile(const char* path, DeployFailure reason, DWORD error) {
     DeployOutcome& out = g_deploy.outcome;
+    if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
         out.written++;
         return;
     }
     if (out.failed++ == 0) {
         out.firstReason = reason;
+        out.firstError = error;
         CopyText(out.firstFailure, sizeof out.firstFailure, path);
     }
-}
-
-// Creates a temporary file of a new name in the folder of path (its file name starts at
-// nameStart): "~" and hex digits, no longer than the file name itself, so that it fits
-// wherever the plug-in's own path fits. Never opens a file that exists.
-HANDLE CreateTemporaryBeside(const char* path, int nameStart, char* temp, int capacity) {
-    int digits = lstrlenA(path + nameStart) - 1;
-    if (digits > 12) digits = 12;
-    if (digits < 0 || nameStart + 1 + digits >= capacity) return INVALID_HANDLE_VALUE;
-    unsigned long long seed = ((unsigned long long)GetCurrentProcessId() << 32) ^ GetTickCount() ^ (ULONG_PTR)path;
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        CopyMemory(temp, path, nameStart);
-        temp[nameStart] = '~';
-        for (int i = 0; i < digits; ++i) temp[nameStart + 1 + i] = "0123456789abcdef"[(seed >> (60 - 4 * i)) & 15];
-        temp[nameStart + 1 + digits] = 0;
-        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
-        // Something of that name is there already (a file or a folder): try another name.
-        if (GetFileAttributesA(temp) == INVALID_FILE_ATTRIBUTES) break;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Writes every byte and checks every count, then the size on disk. WriteFile reports a
-// full disk for the very write that does not fit; only the C runtime's buffered writes
-// can hide it (Wine's fclose returns 0 after its last flush failed).
-bool WriteAllBytes(HANDLE file, const BYTE* bytes, DWORD size) {
-    for (DWORD done = 0; done < size;) {
-        DWORD chunk = size - done < (1u << 20) ? size - done : (1u << 20);
-        DWORD written = 0;
-        if (!WriteFile(file, bytes + done, chunk, &written, nullptr) || written != chunk) return false;
-        done += written;
-    }
-    LARGE_INTEGER onDisk;
-    return GetFileSizeEx(file, &onDisk) && onDisk.QuadPart == (LONGLONG)size;
-}
-
-// Writes the whole block beside the target first, then swaps it in, so that a failed or
-// short write never leaves a truncated plug-in behind, destroys a good copy, or leaves a
-// temporary file in the user's folder.
-DeployFailure WriteFileWhole(const char* path, int nameStart, const BYTE* bytes, DWORD size) {
-    if (lstrlenA(path) > kLongestFilePath) return kDeployPathTooLong;
-    // A read-only copy stays as it is. Windows refuses to replace it anyway; Wine's
-    // MoveFileEx would replace it, so ask first.
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return kDeployWriteFailed;
-    char temp[kPathText];
-    HANDLE file = CreateTemporaryBeside(path, nameStart, temp, sizeof temp);
-    if (file == INVALID_HANDLE_VALUE) return kDeployWriteFailed;
-    bool ok = WriteAllBytes(file, bytes, size);
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temp);
-    return ok ? kDeployOk : kDeployWriteFailed;
 }
 
 // The folder followed by the resource name: what the user is told is missing.
@@ -162,13 +111,24 @@ void RecordMissingBuild(LPCSTR name, int type) {
         CopyText(formatted, sizeof formatted, name);
         AppendText(what, sizeof what, FormatPayloadName(formatted));
     }
-    RecordFile(what, kDeployBuildMissing);
+    RecordFile(what, kDeployBuildMissing, ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 }  // namespace
 
+bool OpenTargetFolder(int create) {
+    CloseTargetFolder(0);
+    return OpenHeldFolder(&g_deploy.folder, g_deploy.targetFolder, create);
+}
+
+void CloseTargetFolder(int removeIfMade) { CloseHeldFolder(&g_deploy.folder, removeIfMade); }
+
 void DeployPayloadType(int type) {
     g_resourcesSeen = 0;
+    // Held for this call only when the caller holds none (a missing folder then fails
+    // each file).
+    bool heldHere = !g_deploy.folder.handle && OpenTargetFolder(0);
     EnumResourceNamesA(g_deploy.module, MAKEINTRESOURCEA(type), DeployPayloadResource, type);
+    if (heldHere) CloseTargetFolder(0);
     if (g_resourcesSeen == 0)
         RecordMissingBuild(type == kPayload64   ? "VELLUCENT2(X64).8BF"
                            : type == kPayload32 ? "VELLUCENT2.8BF"
@@ -202,7 +162,13 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
             return TRUE;
         }
     }
-    int nameStart = lstrlenA(g_deploy.targetFolder);
-    RecordFile(path, fits ? WriteFileWhole(path, nameStart, bytes, size) : kDeployPathTooLong);
+    DeployFailure result = kDeployPathTooLong;
+    DWORD error = ERROR_FILENAME_EXCED_RANGE;
+    if (fits && lstrlenA(path) <= kLongestFilePath) {
+        result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size)
+                                        : kDeployWriteFailed;
+        error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    }
+    RecordFile(path, result, error);
     return TRUE;
 }

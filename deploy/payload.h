@@ -4,22 +4,18 @@
 
 #include <windows.h>
 
+#include "deploy/folder_writer.h"
+
 constexpr int kTargetText = 400;
 constexpr int kPathText = 800 + 32;  // a 399-character folder, a formatted name, a temporary suffix
 
-// Why a payload file is not in place.
-enum DeployFailure {
-    kDeployOk = 0,
-    kDeployWriteFailed,    // the file could not be written whole or moved into place
-    kDeployPathTooLong,    // the file's path is longer than Windows allows
-    kDeployBuildMissing,   // the executable does not carry the build, or it cannot be loaded
-};
 
 // What the last deployments did; the dialog reports a failed write instead of success.
 struct DeployOutcome {
     int written;                    // payload files written whole and in place
     int failed;                     // payload files (or whole builds) that are not in place
     DeployFailure firstReason;      // why the first of them failed
+    DWORD firstError;               // and the Windows error code that said so
     char firstFailure[kPathText];   // path of the first file that failed; for a missing
                                     // build, the folder followed by the build's resource name
     void Clear();                   // nothing written, nothing failed
@@ -32,8 +28,12 @@ constexpr int kLongestFilePath = 259;
 struct DeployState {
     HMODULE module;                 // whose resources are deployed
     char targetFolder[kTargetText];  // ends with a backslash
+    HeldFolder folder;               // the target folder while an install holds it
     DeployOutcome outcome;
-    void Reset();  // empty folder, zero outcome, exclusion list emptied (tests)
+    // Told of every payload file as it is done: its path, kDeployOk or why not, and the
+    // Windows error code (ERROR_SUCCESS when written). Null: nobody is told.
+    void (*fileDone)(const char* path, DeployFailure reason, DWORD error);
+    void Reset();  // folder let go, empty folder text, zero outcome, exclusion list emptied (tests)
 };
 extern DeployState g_deploy;
 
@@ -43,6 +43,15 @@ void AddExclusion(const char* componentName);
 
 // Empties the exclusion list (before the install action records the unchecked components).
 void ClearExclusions();
+
+// Opens the target folder and holds it until CloseTargetFolder; every file is then written
+// relative to it. With create set, a missing folder is made (one level). Returns false,
+// holding nothing, when it neither exists nor could be made or is not a plain folder.
+bool OpenTargetFolder(int create);
+
+// Lets the target folder go; when removeIfMade is set and OpenTargetFolder made it, it is
+// removed through its handle if it is empty.
+void CloseTargetFolder(int removeIfMade);
 
 // Deploys every resource of the type (3000 or 3001) in g_deploy.module. A type of which
 // the module holds no resource is recorded as a failure.

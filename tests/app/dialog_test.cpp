@@ -42,18 +42,9 @@ std::string Exe() {
     return driver::WinePath(INSTALLER_EXE);
 }
 
-// Every key a test here or a neighbour may seed: the six scanned trees in both hives and
-// both views, the application lookups, and the folders.
+// Every key a test here or a neighbour may seed, and the folders.
 void RemoveFixture() {
-    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        for (const char* tree : {"Software\\Quillane", "Software\\Adobe", "Software\\Corel", "Software\\Jasc",
-                                 "Software\\Xara"}) {
-            fixture::DeleteKey(HKEY_CURRENT_USER, tree, view);
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, tree, view);
-        }
-        fixture::DeleteKey(HKEY_LOCAL_MACHINE, kAppPaths, view);
-        fixture::DeleteKey(HKEY_CLASSES_ROOT, "PI3.Image", view);
-    }
+    fixture::ClearScannedTrees();
     fixture::RemoveTree(kRoot);
 }
 

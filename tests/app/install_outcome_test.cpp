@@ -240,6 +240,30 @@ TEST_F(InstallOutcome, TheShortestLongPathThatFitsIsInstalled) {
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(fits237 + "Vellucent2.8bf")));
 }
 
+// A target folder that is a link to another folder: the plug-ins land where the link
+// resolves to, whole, and nothing else lands anywhere. (Under /tmp, seen through Z:, so that
+// the test knows the Unix paths for the link.)
+TEST_F(InstallOutcome, ALinkedTargetFolderGetsThePlugInsWhereItResolves) {
+    const std::string base = "/tmp/vellucent-link-" + std::to_string(GetCurrentProcessId());
+    const std::string windowsBase = driver::WinePath(base);
+    fixture::RemoveFolderLink(base + "/Linked/Quillane");
+    fixture::RemoveTree(windowsBase);
+    const std::string real = windowsBase + "\\Real\\";
+    ASSERT_TRUE(fixture::MakeDirs(real));
+    ASSERT_TRUE(fixture::MakeDirs(windowsBase + "\\Linked"));
+    fixture::SetString(HKEY_CURRENT_USER, kVendorKey, "PluginPath", windowsBase + "\\Linked");
+    ASSERT_TRUE(fixture::MakeFolderLink(base + "/Linked/Quillane", base + "/Real"));
+    Launch();
+    EXPECT_EQ(nullptr, PressInstall());
+    EXPECT_TRUE(Finished());
+    fixture::RemoveFolderLink(base + "/Linked/Quillane");
+    EXPECT_EQ(kPair, Entries(real));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(real + "Vellucent2.8bf")));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(real + "Vellucent2(X64).8bf")));
+    EXPECT_EQ(std::vector<std::string>{}, Entries(windowsBase + "\\Linked\\"));
+    fixture::RemoveTree(windowsBase);
+}
+
 // The user's own files named as the old fixed temporary name was stay as they are.
 TEST_F(InstallOutcome, FilesAndFoldersNamedLikeTemporaryFilesAreLeftAlone) {
     std::string target = Seed(kRoot + "\\Temp");

@@ -120,12 +120,12 @@ class Installer {
   public:
     ~Installer() { Kill(); }
 
-    // Starts the executable and waits for its dialog to be up and painted (an emulated
-    // 32-bit program takes a minute or more).
-    bool Start(const std::string& exe, DWORD timeoutMs = 20000) {
+    // Starts the executable (with the arguments, when given) and waits for its first dialog
+    // to be up and painted (an emulated 32-bit program takes a minute or more).
+    bool Start(const std::string& exe, DWORD timeoutMs = 20000, const std::string& arguments = "") {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
-        std::string command = "\"" + exe + "\"";
+        std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
         if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                             &process_))
             return false;

@@ -3,7 +3,7 @@
 //   bench seed-big                       the big registry and its folders (once per prefix)
 //   bench discovery RUNS                 product walk, held-handle floor, by-path walk
 //   bench startup LABEL RUNS EXE...      process start to a stable first paint, in turn
-//   bench deploy RUNS MODULE             payload writes against CopyFileA
+//   bench deploy RUNS MODULE             payload writes against CopyFileA and a flush
 // Each mode prints markdown table rows.
 #include <windows.h>
 
@@ -362,16 +362,20 @@ int Deploy(int runs, const char* modulePath) {
             DeleteFileA((folder + "copy").c_str());
             t = Now();
             CopyFileA(source.c_str(), (folder + "copy").c_str(), FALSE);
+            // The floor makes its copy as durable as the deployment makes the plug-in.
+            HANDLE copy = CreateFileA((folder + "copy").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            FlushFileBuffers(copy);
+            CloseHandle(copy);
             copies[s].push_back(Now() - t);
         }
         std::string a = std::string("payload deployment, ") + sizes[s].label;
-        std::string b = std::string("CopyFileA, ") + sizes[s].label;
+        std::string b = std::string("CopyFileA and flush, ") + sizes[s].label;
         Row(a.c_str(), ours[s], "ms");
         Row(b.c_str(), copies[s], "ms");
     }
     printf("\n| comparison | runs | median | min | max | goal |\n|---|---|---|---|---|---|\n");
-    Ratio("deployment / CopyFileA, 2 MB", ours[0], copies[0], "at most 1.1x");
-    Ratio("deployment / CopyFileA, 20 MB", ours[1], copies[1], "at most 1.1x");
+    Ratio("deployment / CopyFileA and flush, 2 MB", ours[0], copies[0], "at most 1.1x");
+    Ratio("deployment / CopyFileA and flush, 20 MB", ours[1], copies[1], "at most 1.1x");
     printf("\n");
     FreeLibrary(module);
     fixture::RemoveTree("C:\\bench\\deploy");

@@ -18,6 +18,10 @@ typedef void* HMODULE;
 typedef void* HKEY;
 typedef DWORD REGSAM;
 typedef unsigned char BYTE;
+typedef void* HANDLE;
+typedef unsigned short WCHAR;
+typedef unsigned long ULONG;
+#define MAX_PATH 260
 #define TRUE 1
 #define FALSE 0
 #define WINAPI

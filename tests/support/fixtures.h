@@ -41,6 +41,46 @@ inline void RemoveTree(const std::string& path) {
     RemoveDirectoryA(base.c_str());
 }
 
+// Runs a program of the Unix host that Wine runs the tests on (Wine starts ELF programs
+// given by their Z: path; the handle it returns is not one to wait on). Returns whether it
+// could be started.
+inline bool RunUnix(const std::string& commandLine) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string command = commandLine;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return true;
+}
+
+// Makes link (a Unix path, seen through Wine's Z: drive) a symbolic link to the folder
+// target (a Unix path): the way Wine can show a directory link, which it reports as a
+// reparse point and resolves as Windows resolves one. Windows' own CreateSymbolicLink is
+// only a stub in this Wine. Returns whether the link is there within ten seconds.
+inline bool MakeFolderLink(const std::string& unixLink, const std::string& unixTarget) {
+    if (!RunUnix("Z:\\bin\\ln -sfn \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
+    std::string link = "Z:" + unixLink;
+    for (char& c : link)
+        if (c == '/') c = '\\';
+    for (int wait = 0; wait < 200; ++wait) {
+        DWORD attributes = GetFileAttributesA(link.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// Removes a link made by MakeFolderLink (never what it points to); returns once it is gone.
+inline void RemoveFolderLink(const std::string& unixLink) {
+    std::string link = "Z:" + unixLink;
+    for (char& c : link)
+        if (c == '/') c = '\\';
+    RunUnix("Z:\\bin\\rm -f \"" + unixLink + "\"");
+    for (int wait = 0; wait < 200 && GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) Sleep(50);
+}
+
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline std::string ReadFileText(const std::string& path) {
@@ -108,6 +148,20 @@ inline void DeleteKey(HKEY root, const std::string& key, REGSAM view = 0) {
     if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &h) == 0) {
         RegDeleteKeyExA(h, leaf.c_str(), view, 0);
         RegCloseKey(h);
+    }
+}
+
+// Removes everything the discovery scans, in both hives and both views: the six trees, the
+// App Paths entry and the file class.
+inline void ClearScannedTrees() {
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        for (const char* tree : {"Software\\Quillane", "Software\\Adobe", "Software\\Corel", "Software\\Jasc",
+                                 "Software\\Xara"}) {
+            DeleteKey(HKEY_CURRENT_USER, tree, view);
+            DeleteKey(HKEY_LOCAL_MACHINE, tree, view);
+        }
+        DeleteKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\fireworks.exe", view);
+        DeleteKey(HKEY_CLASSES_ROOT, "PI3.Image", view);
     }
 }
 

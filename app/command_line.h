@@ -1,0 +1,26 @@
+// The setup's command line: the switches administrators and deployment tools pass, in the
+// convention of the Windows installers they know (/S, /D=, /LOG=, /?).
+#pragma once
+
+#include <windows.h>
+
+#include "deploy/payload.h"
+
+constexpr int kLogPathText = MAX_PATH;
+
+struct CommandLine {
+    int given;                   // the line holds anything but blanks
+    int silent;                  // /S: no window, nothing waits for a person
+    int help;                    // /? or /HELP
+    int bad;                     // an unknown switch, a value missing, a folder unusable as given
+    char folder[kTargetText];    // /D=: the folder, ending with a backslash; empty when not given
+    char logPath[kLogPathText];  // /LOG=: the file the run is appended to; empty when not given
+};
+
+// Parses the arguments (the command line after the program's name). Switches are
+// case-insensitive; /D= is the last one and takes the rest of the line, spaces included,
+// quotes optional, and must name a full path (a drive or a UNC share). Fills out.
+void ParseCommandLine(const char* arguments, CommandLine* out);
+
+// The usage text shown for /? and for a bad command line.
+extern const char kUsageText[];

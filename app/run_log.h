@@ -1,0 +1,24 @@
+// The log of a run that /LOG= asks for: plain text lines appended to the file named, each
+// written through at once, so that a run that is stopped still leaves what it did.
+#pragma once
+
+#include <windows.h>
+
+#include "deploy/payload.h"
+
+struct RunLog {
+    HANDLE file;  // null: no log asked for, every call does nothing
+    // Opens the file for appending (made when missing). Returns false when it cannot.
+    bool Open(const char* path);
+    void Close();
+    // One line: the two texts one after the other.
+    void Line(const char* text, const char* more = "");
+    // One line: the texts, then the Windows error code and its text.
+    void Failure(const char* text, const char* what, DWORD error);
+    // The header: product, version, start time, Windows bitness and the command line.
+    void Header(const char* arguments);
+};
+extern RunLog g_runLog;
+
+// g_deploy.fileDone: every payload file written or failed goes into the log.
+void LogPayloadFile(const char* path, DeployFailure reason, DWORD error);

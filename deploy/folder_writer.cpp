@@ -1,0 +1,265 @@
+#include "deploy/folder_writer.h"
+
+#include <winternl.h>
+#include <ntsecapi.h>
+
+#include "discovery/path_text.h"
+
+namespace {
+
+bool SystemRandom(void* bytes, ULONG count) {
+    return RtlGenRandom(bytes, count) != FALSE;
+}
+
+// The native calls that take a folder handle as the root of a relative name. ntdll is in
+// every process; looked up, not imported, so that the import table stays the system's
+// four DLLs and the C runtime.
+struct NativeFileCalls {
+    decltype(&NtCreateFile) createFile;
+    decltype(&NtSetInformationFile) setInformation;
+    ULONG(WINAPI* toWin32)(NTSTATUS);
+    bool Load() {
+        if (createFile && setInformation && toWin32) return true;
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        if (!ntdll) return false;
+        createFile = (decltype(&NtCreateFile))(void*)GetProcAddress(ntdll, "NtCreateFile");
+        setInformation =
+            (decltype(&NtSetInformationFile))(void*)GetProcAddress(ntdll, "NtSetInformationFile");
+        toWin32 = (ULONG(WINAPI*)(NTSTATUS))(void*)GetProcAddress(ntdll, "RtlNtStatusToDosError");
+        return createFile && setInformation && toWin32;
+    }
+} g_native;
+
+// Whether the native call succeeded; a failure's status becomes the thread's last error.
+bool Succeeded(NTSTATUS status) {
+    if (status >= 0) return true;
+    SetLastError(g_native.toWin32(status));
+    return false;
+}
+
+constexpr NTSTATUS kNameCollision = (NTSTATUS)0xC0000035L;  // STATUS_OBJECT_NAME_COLLISION
+constexpr ULONG kFileOpen = 1;                              // FILE_OPEN
+constexpr int kNameChars = 64;                              // a temporary or payload name, wide
+
+// A name relative to the held folder, for the native calls.
+struct RelativeName {
+    WCHAR text[kNameChars];
+    UNICODE_STRING string;
+    OBJECT_ATTRIBUTES attributes;
+    bool Set(HANDLE root, const char* name) {
+        int length = MultiByteToWideChar(CP_ACP, 0, name, -1, text, kNameChars);
+        if (length <= 1) return false;
+        string.Buffer = text;
+        string.Length = (USHORT)((length - 1) * sizeof(WCHAR));
+        string.MaximumLength = (USHORT)(length * sizeof(WCHAR));
+        InitializeObjectAttributes(&attributes, &string, OBJ_CASE_INSENSITIVE, root, nullptr);
+        return true;
+    }
+};
+
+// Creates the temporary file in the folder under a fresh random name; never opens a file
+// that exists (the create is exclusive, and a name that is taken draws another).
+HANDLE CreateTemporaryIn(HANDLE folder, int digits, char* name, int capacity) {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        RelativeName relative;
+        if (!DrawTemporaryName(name, capacity, digits) || !relative.Set(folder, name)) {
+            SetLastError(ERROR_GEN_FAILURE);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE file = nullptr;
+        IO_STATUS_BLOCK io = {};
+        NTSTATUS status =
+            g_native.createFile(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &relative.attributes, &io,
+                                nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+                                FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        if (Succeeded(status)) return file;
+        if (status != kNameCollision) break;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes every byte and checks every count, then the size on disk, then flushes, so that
+// the data is on the disk before the rename that makes it the plug-in (a rename can reach
+// the disk before the data, leaving a file of the right size full of zeros after a power
+// cut). WriteFile reports a full disk for the very write that does not fit.
+bool WriteDurably(HANDLE file, const BYTE* bytes, DWORD size) {
+    for (DWORD done = 0; done < size;) {
+        DWORD chunk = size - done < (1u << 20) ? size - done : (1u << 20);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes + done, chunk, &written, nullptr) || written != chunk) return false;
+        done += written;
+    }
+    LARGE_INTEGER onDisk;
+    if (!GetFileSizeEx(file, &onDisk) || onDisk.QuadPart != (LONGLONG)size) return false;
+    return FlushFileBuffers(file) != FALSE;
+}
+
+// Whether the open file is the entry of that name directly in the folder whose final path
+// was taken when it was opened.
+bool LiesIn(const HeldFolder& folder, HANDLE file, const char* name) {
+    WCHAR actual[MAX_PATH * 2 + kNameChars];
+    DWORD length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= (DWORD)(MAX_PATH * 2 + kNameChars)) return false;
+    WCHAR expected[MAX_PATH * 2 + kNameChars];
+    int folderLength = lstrlenW(folder.finalPath);
+    if (folderLength + 1 + kNameChars >= MAX_PATH * 2 + kNameChars) return false;
+    lstrcpyW(expected, folder.finalPath);
+    if (folderLength == 0 || expected[folderLength - 1] != L'\\') expected[folderLength++] = L'\\';
+    if (!MultiByteToWideChar(CP_ACP, 0, name, -1, expected + folderLength, kNameChars)) return false;
+    return lstrcmpiW(actual, expected) == 0;
+}
+
+// Puts the file in place under the name, relative to the folder handle, over an old file.
+bool RenameInFolder(HANDLE file, HANDLE folder, const char* name) {
+    union {
+        FILE_RENAME_INFO info;
+        BYTE room[sizeof(FILE_RENAME_INFO) + kNameChars * sizeof(WCHAR)];
+    } request = {};
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, request.info.FileName, kNameChars);
+    if (length <= 1) return false;
+    request.info.ReplaceIfExists = TRUE;
+    request.info.RootDirectory = folder;
+    request.info.FileNameLength = (DWORD)((length - 1) * sizeof(WCHAR));
+    IO_STATUS_BLOCK io = {};
+    return Succeeded(g_native.setInformation(file, &io, &request, sizeof request, FileRenameInformation));
+}
+
+// Deletes the file through its own handle, then closes it: whatever lies at its former
+// path by then is never touched. The thread's last error stays what the failure set.
+void DiscardThroughHandle(HANDLE file) {
+    DWORD error = GetLastError();
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+    CloseHandle(file);
+    SetLastError(error);
+}
+
+// Attributes of the entry of that name in the folder, read relative to its handle;
+// INVALID_FILE_ATTRIBUTES when there is none.
+DWORD AttributesIn(HANDLE folder, const char* name) {
+    RelativeName relative;
+    if (!relative.Set(folder, name)) return INVALID_FILE_ATTRIBUTES;
+    HANDLE entry = nullptr;
+    IO_STATUS_BLOCK io = {};
+    if (g_native.createFile(&entry, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &relative.attributes, &io, nullptr, 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kFileOpen,
+                            FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0) < 0)
+        return INVALID_FILE_ATTRIBUTES;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD attributes =
+        GetFileInformationByHandle(entry, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    CloseHandle(entry);
+    return attributes;
+}
+
+}  // namespace
+
+WriterState g_writer = {SystemRandom, nullptr};
+
+void WriterState::Reset() {
+    randomSource = SystemRandom;
+    beforeReplace = nullptr;
+}
+
+bool DrawTemporaryName(char* name, int capacity, int digits) {
+    if (digits > kTemporaryDigits) digits = kTemporaryDigits;
+    if (digits < 1 || capacity < digits + 2) return false;
+    BYTE random[kTemporaryDigits];
+    if (!g_writer.randomSource || !g_writer.randomSource(random, (ULONG)digits)) return false;
+    name[0] = '~';
+    for (int i = 0; i < digits; ++i)
+        name[1 + i] = "0123456789abcdef"[random[i] & 15];
+    name[1 + digits] = 0;
+    return true;
+}
+
+bool OpenHeldFolder(HeldFolder* folder, const char* path, int create) {
+    folder->handle = nullptr;
+    folder->made = 0;
+    folder->finalPath[0] = 0;
+    if (!g_native.Load()) return false;
+    DWORD access = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    // No delete sharing: while the install holds the folder, nobody can rename or remove it
+    // to put a junction in its place.
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE handle =
+        CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (!create || !CreateDirectoryA(path, nullptr)) return false;
+        // Opened at once with the right to delete it again, and not through a reparse
+        // point: a junction put there in the moment since it was made is refused.
+        handle = CreateFileA(path, access | DELETE, share, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        folder->made = 1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool plain = GetFileInformationByHandle(handle, &info) &&
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                 !(folder->made && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    DWORD length =
+        plain ? GetFinalPathNameByHandleW(handle, folder->finalPath, MAX_PATH * 2, FILE_NAME_NORMALIZED) : 0;
+    if (length == 0 || length >= MAX_PATH * 2) {
+        CloseHandle(handle);
+        folder->made = 0;
+        folder->finalPath[0] = 0;
+        return false;
+    }
+    folder->handle = handle;
+    return true;
+}
+
+void CloseHeldFolder(HeldFolder* folder, int removeIfMade) {
+    if (!folder->handle) return;
+    if (removeIfMade && folder->made) {
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        SetFileInformationByHandle(folder->handle, FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    CloseHandle(folder->handle);
+    folder->handle = nullptr;
+    folder->made = 0;
+}
+
+DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
+                                  const char* fileName,
+                                  const BYTE* bytes,
+                                  DWORD size) {
+    int nameLength = lstrlenA(fileName);
+    if (!folder.handle || !g_native.Load() || nameLength >= kNameChars) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return kDeployWriteFailed;
+    }
+    // A read-only copy stays as it is. Windows refuses to replace it anyway; Wine's rename
+    // would replace it, so ask first.
+    DWORD attributes = AttributesIn(folder.handle, fileName);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            SetLastError(ERROR_ACCESS_DENIED);  // what Windows says when a file would replace a folder
+            return kDeployWriteFailed;
+        }
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            SetLastError(ERROR_FILE_READ_ONLY);
+            return kDeployReadOnly;
+        }
+    }
+    // No longer than the file's own name, so it fits wherever the plug-in's path fits.
+    char temporary[kTemporaryDigits + 2];
+    HANDLE file = CreateTemporaryIn(folder.handle, nameLength - 1, temporary, sizeof temporary);
+    if (file == INVALID_HANDLE_VALUE) return kDeployWriteFailed;
+    if (!WriteDurably(file, bytes, size)) {
+        DiscardThroughHandle(file);
+        return kDeployWriteFailed;
+    }
+    if (g_writer.beforeReplace) g_writer.beforeReplace(temporary);
+    if (!LiesIn(folder, file, temporary)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        DiscardThroughHandle(file);
+        return kDeployFolderMoved;
+    }
+    if (!RenameInFolder(file, folder.handle, fileName)) {
+        DiscardThroughHandle(file);
+        return kDeployWriteFailed;
+    }
+    CloseHandle(file);
+    return kDeployOk;
+}

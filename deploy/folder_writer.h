@@ -1,0 +1,62 @@
+// Writes files into the target folder through handles: the folder is opened once, and every
+// later step (the temporary file, its data, the replace, a failed file's deletion) is done
+// relative to that handle or through the file's own, so that no path is resolved twice and
+// nothing can be redirected through a junction swapped in on the way.
+#pragma once
+
+#include <windows.h>
+
+// Why a payload file is not in place.
+enum DeployFailure {
+    kDeployOk = 0,
+    kDeployWriteFailed,   // the file could not be written whole or moved into place
+    kDeployPathTooLong,   // the file's path is longer than Windows allows
+    kDeployBuildMissing,  // the executable does not carry the build, or it cannot be loaded
+    kDeployFolderMoved,   // the file did not land in the folder that was chosen
+    kDeployReadOnly,      // the old file is read-only and stays as it is
+};
+
+// Longest temporary name: "~" and this many hex digits at most.
+constexpr int kTemporaryDigits = 12;
+
+// The folder held open for an install.
+struct HeldFolder {
+    HANDLE handle;                  // null while no folder is held
+    int made;                       // 1 when OpenHeldFolder created it
+    WCHAR finalPath[MAX_PATH * 2];  // what the folder resolved to once, as GetFinalPathNameByHandle gives it
+};
+
+// Opens the folder (a path ending with or without a backslash); when it is missing and
+// create is set, makes it first (one level, as CreateDirectory does). Returns false, with
+// nothing held, when it neither exists nor could be made, or is not a plain folder.
+bool OpenHeldFolder(HeldFolder* folder, const char* path, int create);
+
+// Closes the folder. When removeIfMade is set and OpenHeldFolder made it, deletes it through
+// its handle first, which succeeds only while it is empty. Safe on a folder not held.
+void CloseHeldFolder(HeldFolder* folder, int removeIfMade);
+
+// Writes the bytes as the file of that name in the held folder: a temporary file of a new
+// random name is created (never one that exists), written, checked, flushed, checked to lie
+// in the folder, then renamed over the old file. Any failure deletes the temporary file
+// through its handle and leaves the old file as it was. Returns kDeployOk or why not.
+DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
+                                  const char* fileName,
+                                  const BYTE* bytes,
+                                  DWORD size);
+
+// Fills name with "~" and digits hex digits from the system's random generator (digits is
+// cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.
+bool DrawTemporaryName(char* name, int capacity, int digits);
+
+// Process-wide seams of the writer; the product leaves them as Reset sets them.
+struct WriterState {
+    // Where the random bytes come from: the system's generator unless a test replaces it.
+    // Returns false when it cannot give them.
+    bool (*randomSource)(void* bytes, ULONG count);
+    // Called after the temporary file is written and flushed, before it is put in place,
+    // with the temporary file's name; null in the product. Tests act in that moment as
+    // another program would.
+    void (*beforeReplace)(const char* temporaryName);
+    void Reset();  // the system's generator, no call before the replace
+};
+extern WriterState g_writer;

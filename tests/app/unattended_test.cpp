@@ -1,0 +1,293 @@
+// End-to-end: the command line as deployment tools use it. /S installs without any window
+// into every discovered folder or the /D= one, with an exit code for every outcome and a
+// /LOG file; without /S, /D= preselects the folder and /? shows the usage.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installer_driver.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using driver::Installer;
+
+const std::string kRoot = "C:\\e2e-silent";
+const std::string kLog = kRoot + "-log\\setup.log";
+const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Byte equality without printing whole modules on failure.
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size();
+}
+
+// A visible top-level window of the process, if any.
+HWND VisibleWindowOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search = {pid, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = (Search*)param;
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == s->pid && IsWindowVisible(hwnd)) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+// One run of the setup with the arguments, watched all the while for a visible window.
+struct SilentRun {
+    long exitCode = -1;
+    bool sawWindow = false;
+    std::string windowText;
+};
+
+SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTALLER_EXE) {
+    SilentRun run;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string command = "\"" + driver::WinePath(exe) + "\" " + arguments;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return run;
+    CloseHandle(pi.hThread);
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT) {
+        if (HWND window = VisibleWindowOf(pi.dwProcessId)) {
+            run.sawWindow = true;
+            run.windowText = driver::WindowText(window);
+            TerminateProcess(pi.hProcess, 99);
+        }
+        if (GetTickCount() - start > 60000) TerminateProcess(pi.hProcess, 98);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    run.exitCode = (long)code;
+    return run;
+}
+
+class Unattended : public ::testing::Test {
+  protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override {
+        app.Kill();
+        Clean();
+    }
+    void Clean() {
+        fixture::ClearScannedTrees();
+        fixture::RemoveTree(kRoot);
+        fixture::RemoveTree(kRoot + "-log");
+        fixture::MakeDirs(kRoot + "-log");
+    }
+    // A folder discovered under the vendor's key; its target is folder + "Quillane\".
+    std::string Seed(const std::string& folder,
+                     const std::string& value,
+                     HKEY root = HKEY_CURRENT_USER,
+                     REGSAM view = 0) {
+        EXPECT_TRUE(fixture::MakeDirs(folder));
+        fixture::SetString(root, "Software\\Quillane\\Silent", value, folder, view);
+        return folder + "\\Quillane\\";
+    }
+    std::string Log() { return fixture::ReadFileText(kLog); }
+    Installer app;
+};
+
+TEST_F(Unattended, InstallsIntoEveryDiscoveredFolderWithItsBuildsAndNoWindow) {
+    std::string neutral = Seed(kRoot + "\\Editor\\Plug-ins", "PluginPath1");
+    std::string x86 = Seed(kRoot + "\\Program Files (x86)\\Editor\\Plug-ins", "PluginPath2");
+    std::string machine =
+        Seed(kRoot + "\\Machine\\Plug-ins", "PluginPath", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+    SilentRun run = RunSetup("/S /LOG=" + kLog);
+    EXPECT_FALSE(run.sawWindow) << "a window came up: " << run.windowText;
+    EXPECT_EQ(0, run.exitCode) << Log();
+
+    std::string sample32 = fixture::ReadFileText(SAMPLE_32), sample64 = fixture::ReadFileText(SAMPLE_64);
+    // The list's rule: both builds in a neutral folder, only the 32-bit one in an (x86) one.
+    struct {
+        std::string target;
+        std::vector<std::string> files;
+    } expected[] = {{neutral, kPair}, {x86, {"Vellucent2.8bf"}}, {machine, kPair}};
+    std::string log = Log();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.target);
+        EXPECT_EQ(e.files, Entries(e.target));
+        EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(e.target + "Vellucent2.8bf")));
+        if (e.files.size() == 2)
+            EXPECT_TRUE(SameBytes(sample64, fixture::ReadFileText(e.target + "Vellucent2(X64).8bf")));
+        // The list capitalises the words of the folder it shows.
+        std::string shown = e.target;
+        CharUpperBuffA(&shown[0], (DWORD)shown.size());
+        std::string upperLog = log;
+        CharUpperBuffA(&upperLog[0], (DWORD)upperLog.size());
+        EXPECT_TRUE(Contains(upperLog, "FOLDER FOUND: " + shown)) << log;
+        EXPECT_TRUE(Contains(upperLog, "WRITTEN: " + shown + "VELLUCENT2.8BF")) << log;
+    }
+    EXPECT_TRUE(Contains(log, "Command line: /S /LOG=" + kLog)) << log;
+    EXPECT_TRUE(Contains(log, "setup " PRODUCT_VERSION_FULL)) << log;
+    EXPECT_TRUE(Contains(log, "Exit code: 0\r\n")) << log;
+    EXPECT_FALSE(Contains(log, "Not written")) << log;
+}
+
+// /D= takes the rest of the line, spaces included, quotes optional; only that folder is
+// installed into, made by the setup (one level, as INSTALL makes it).
+TEST_F(Unattended, AGivenFolderIsMadeAndIsTheOnlyOneInstalledInto) {
+    std::string discovered = Seed(kRoot + "\\Editor\\Plug-ins", "PluginPath");
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Given Place"));
+    struct {
+        const char* label;
+        std::string arguments;
+        std::string folder;
+    } cases[] = {
+        {"spaces, no quotes", "/s /D=" + kRoot + "\\Given Place\\New Folder",
+         kRoot + "\\Given Place\\New Folder\\"},
+        {"quoted, log first", "/LOG=\"" + kLog + "\" /S /D=\"" + kRoot + "\\Given Place\\Quoted\"",
+         kRoot + "\\Given Place\\Quoted\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(fixture::Exists(c.folder));
+        SilentRun run = RunSetup(c.arguments);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(kPair, Entries(c.folder));
+        EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64),
+                              fixture::ReadFileText(c.folder + "Vellucent2(X64).8bf")));
+    }
+    EXPECT_FALSE(fixture::Exists(discovered));
+    EXPECT_TRUE(Contains(Log(), "Installing into: " + kRoot + "\\Given Place\\Quoted\\")) << Log();
+}
+
+// A plug-in held open (no sharing at all) cannot be replaced: 1603, the other build is in
+// place and said to be, the held one is named in the log with its error.
+TEST_F(Unattended, AFileThatCannotBeReplacedFailsWith1603AndIsNamedInTheLog) {
+    std::string target = Seed(kRoot + "\\Held\\Plug-ins", "PluginPath");
+    ASSERT_TRUE(fixture::MakeDirs(target));
+    fixture::WriteFileText(target + "Vellucent2.8bf", "older");
+    HANDLE held =
+        CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SilentRun run = RunSetup("/S /LOG=" + kLog);
+    CloseHandle(held);
+    EXPECT_FALSE(run.sawWindow) << run.windowText;
+    EXPECT_EQ(1603, run.exitCode);
+    EXPECT_EQ("older", fixture::ReadFileText(target + "Vellucent2.8bf"));
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
+    std::string log = Log();
+    std::string upper = log;
+    CharUpperBuffA(&upper[0], (DWORD)upper.size());
+    std::string file = target + "Vellucent2.8bf";
+    CharUpperBuffA(&file[0], (DWORD)file.size());
+    // Windows and Wine refuse the replace of a file open without delete sharing as access
+    // denied; the log gives the code and the system's text for it.
+    EXPECT_TRUE(Contains(upper, "NOT WRITTEN: " + file + " (ERROR 5: ")) << log;
+    EXPECT_FALSE(Contains(upper, "WRITTEN: " + file + "\r\n")) << log;
+    EXPECT_TRUE(Contains(upper, "WRITTEN: " + file.substr(0, file.size() - 14) + "VELLUCENT2(X64).8BF"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Exit code: 1603")) << log;
+}
+
+// While the dialog of another copy is up, an unattended run ends at once with 1618 and
+// leaves the running copy as it was; the dialog copy stays quiet as it always did.
+TEST_F(Unattended, AnotherCopyRunningGives1618AndIsLeftAlone) {
+    std::string target = Seed(kRoot + "\\Busy\\Plug-ins", "PluginPath");
+    ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE))) << "the dialog did not come up";
+    std::vector<std::string> items = app.ListItems();
+    SilentRun run = RunSetup("/S /LOG=" + kLog);
+    EXPECT_FALSE(run.sawWindow) << run.windowText;
+    EXPECT_EQ(1618, run.exitCode);
+    EXPECT_TRUE(Contains(Log(), "Another copy")) << Log();
+    EXPECT_FALSE(fixture::Exists(target));
+    EXPECT_EQ(0, RunSetup("/D=" + kRoot + "\\Other").exitCode);
+    EXPECT_FALSE(app.Exited());
+    EXPECT_EQ(items, app.ListItems());
+    EXPECT_EQ(1u, driver::DialogsOf(app.pid()).size());
+}
+
+// Nothing found and no /D=: the code of its own, nothing written.
+TEST_F(Unattended, NoFolderFoundGivesItsOwnCodeAndWritesNothing) {
+    SilentRun run = RunSetup("/S /LOG=" + kLog);
+    EXPECT_FALSE(run.sawWindow) << run.windowText;
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_TRUE(Contains(Log(), "No plug-in folder found")) << Log();
+    EXPECT_TRUE(Entries(kRoot + "\\").empty());
+}
+
+// A bad command line installs nothing: 1639, silently with /S, with the usage otherwise.
+TEST_F(Unattended, ABadCommandLineGives1639) {
+    std::string target = Seed(kRoot + "\\Bad\\Plug-ins", "PluginPath");
+    const char* silent[] = {"/S /X",  "/S /LOG=",   "/S /D=relative\\folder",
+                            "/S /D=", "/s /silent", "/S /D=C:\\a?b"};
+    for (const char* arguments : silent) {
+        SCOPED_TRACE(arguments);
+        SilentRun run = RunSetup(arguments);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(1639, run.exitCode);
+    }
+    EXPECT_FALSE(fixture::Exists(target));
+
+    // Without /S the usage text says what is wrong; closing it ends the run.
+    struct {
+        const char* arguments;
+        long code;
+    } shown[] = {{"/X", 1639}, {"/SILENT", 1639}, {"/?", 0}, {"/help", 0}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.arguments);
+        Installer usage;
+        ASSERT_TRUE(usage.Start(driver::WinePath(INSTALLER_EXE), 20000, c.arguments)) << "no usage box";
+        std::string text = driver::WindowText(GetDlgItem(usage.dialog, 0xFFFF));
+        EXPECT_TRUE(Contains(text, "/LOG=file")) << text;
+        EXPECT_TRUE(Contains(text, "1618")) << text;
+        usage.ClickWindow(GetDlgItem(usage.dialog, IDOK));
+        EXPECT_EQ(c.code, usage.WaitExit(10000));
+    }
+    EXPECT_FALSE(fixture::Exists(target));
+}
+
+// Without /S, /D= opens the dialog with that folder as the selected item, before the
+// browse entry; INSTALL then installs there.
+TEST_F(Unattended, TheDialogOpensWithTheGivenFolderSelected) {
+    Seed(kRoot + "\\Editor\\Plug-ins", "PluginPath");
+    std::string given = kRoot + "\\Chosen By Admin\\";
+    ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE), 20000, "/D=" + given.substr(0, given.size() - 1)));
+    std::vector<std::string> items = app.ListItems();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ(given, items[1]);
+    EXPECT_EQ("******** BROWSE ********", items[2]);
+    EXPECT_EQ(1, app.Selection());
+    app.Click(375 + 30, 271 + 9);
+    EXPECT_TRUE(driver::WaitUntil(10000, [&] { return Entries(given) == kPair; }));
+}
+
+}  // namespace
