@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 B32 := build/win32
 B64 := build/win64
 
-.PHONY: all deps build32 build64 test fuzz sign run bench clean format
+.PHONY: all deps build32 build64 test fuzz sign run bench clean format winget
 
 # Seconds each fuzz target runs: make fuzz FUZZ_SECONDS=600 for a longer campaign.
 FUZZ_SECONDS ?= 60
@@ -36,6 +36,10 @@ test: all
 # SIGN_PASS, SIGN_TIMESTAMP_URL; see the README.
 sign: all
 	@./tools/sign.sh
+
+# The winget manifest set of the release in dist/winget/ (after make sign, of the signed file).
+winget: build32
+	@/usr/bin/python3 tools/winget.py $(B32)/CMakeCache.txt dist/VellucentSetup.exe dist/winget
 
 fuzz: deps
 	@./tools/fuzz.sh $(FUZZ_SECONDS)

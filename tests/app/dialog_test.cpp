@@ -346,6 +346,29 @@ TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
     EXPECT_TRUE(app.ScreenShows(kBadge64At.x, kBadge64At.y, art[225]));
 }
 
+// A registry text naming a drive that has no medium (a card reader or DVD drive left empty)
+// is probed like any missing folder: the dialog comes up with the other folders and no
+// system box asks for a disk.
+TEST_F(InstallerDialog, ADriveWithoutAMediumIsProbedWithoutABox) {
+    RemoveFixture();
+    char prefix[MAX_PATH] = "";
+    ASSERT_TRUE(GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH)) << "the runner names its prefix";
+    const std::string drive = std::string(prefix) + "/dosdevices/r:";
+    // As near an empty card reader as Wine comes: a drive letter whose mount point leads
+    // nowhere (Wine shows no "no disk" box in any case; Windows would, without SetErrorMode).
+    ASSERT_TRUE(fixture::RunUnix("ln -sfn /nonexistent/vellucent-no-medium '" + drive + "'"));
+    ASSERT_FALSE(fixture::Exists("R:\\"));
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Present\\Plug-ins"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Media", "PluginPath1", "R:\\Editor\\Plug-ins");
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Media", "PluginPath2", kRoot + "\\Present\\Plug-ins");
+    bool started = app.Start(Exe());
+    fixture::RunUnix("rm -f '" + drive + "'");
+    ASSERT_TRUE(started) << "the dialog did not come up";
+    EXPECT_EQ((std::vector<std::string>{"C:\\E2E\\Present\\Plug-Ins\\Quillane\\", kBrowse}), app.ListItems());
+    EXPECT_TRUE(app.OtherDialogs().empty());
+    EXPECT_EQ(1u, driver::DialogsOf(app.pid()).size());
+}
+
 TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {
     RemoveFixture();
     Launch();

@@ -100,6 +100,59 @@ inline std::string WindowText(HWND hwnd) {
     return out;
 }
 
+// A visible top-level window of the process, if any.
+inline HWND VisibleWindowOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search = {pid, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = (Search*)param;
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == s->pid && IsWindowVisible(hwnd)) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+// One run of a program that must show no window, watched for one all the while: the first
+// visible window seen ends the run (exit code 99), and so does the time running out (98).
+struct SilentRun {
+    long exitCode = -1;
+    bool sawWindow = false;
+    std::string windowText;
+};
+
+inline SilentRun RunWatched(const std::string& commandLine, DWORD timeoutMs) {
+    SilentRun run;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string command = commandLine;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
+    CloseHandle(pi.hThread);
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT) {
+        if (HWND window = VisibleWindowOf(pi.dwProcessId)) {
+            run.sawWindow = true;
+            run.windowText = WindowText(window);
+            TerminateProcess(pi.hProcess, 99);
+        }
+        if (GetTickCount() - start > timeoutMs) TerminateProcess(pi.hProcess, 98);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    run.exitCode = (long)code;
+    return run;
+}
+
 // Whether a rectangle of the screen capture shows the bitmap exactly.
 inline ::testing::AssertionResult Shows(const Capture& screen, int left, int top, const Capture& picture) {
     if (picture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";

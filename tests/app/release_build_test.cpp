@@ -97,4 +97,26 @@ TEST_F(ReleaseBuild, InstallsOnlyThe32BitBuildIntoAnX86Folder) {
     EXPECT_FALSE(fixture::Exists(folder + "Vellucent2(X64).8bf"));
 }
 
+// Unattended, the 32-bit release installs into the folders of both registry views, each
+// with its builds, without a window, and says so with exit code 0.
+TEST_F(ReleaseBuild, InstallsUnattendedIntoTheFoldersOfBothViews) {
+    const std::string log = kRoot + "\\setup.log";
+    driver::SilentRun run =
+        driver::RunWatched("\"" + driver::WinePath(RELEASE_EXE) + "\" /S /LOG=" + log, 300000);
+    EXPECT_FALSE(run.sawWindow) << run.windowText;
+    EXPECT_EQ(0, run.exitCode) << fixture::ReadFileText(log);
+    std::string sample32 = fixture::ReadFileText(SAMPLE_32), sample64 = fixture::ReadFileText(SAMPLE_64);
+    for (const char* folder : {"\\Neutral\\Quillane\\", "\\Ps64\\Plug-ins\\Quillane\\"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(kRoot + folder + "Vellucent2.8bf")));
+        EXPECT_TRUE(SameBytes(sample64, fixture::ReadFileText(kRoot + folder + "Vellucent2(X64).8bf")));
+    }
+    std::string x86 = kRoot + "\\Program Files (x86)\\Ps\\Plug-ins\\Quillane\\";
+    EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(x86 + "Vellucent2.8bf")));
+    EXPECT_FALSE(fixture::Exists(x86 + "Vellucent2(X64).8bf"));
+    std::string text = fixture::ReadFileText(log);
+    EXPECT_NE(std::string::npos, text.find("Windows: 64-bit, a 32-bit setup")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exit code: 0")) << text;
+}
+
 }  // namespace

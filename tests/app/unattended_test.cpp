@@ -15,6 +15,7 @@
 namespace {
 
 using driver::Installer;
+using driver::SilentRun;
 
 const std::string kRoot = "C:\\e2e-silent";
 const std::string kLog = kRoot + "-log\\setup.log";
@@ -44,57 +45,8 @@ bool Contains(const std::string& text, const std::string& part) {
     return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size();
 }
 
-// A visible top-level window of the process, if any.
-HWND VisibleWindowOf(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        HWND found;
-    } search = {pid, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = (Search*)param;
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s->pid && IsWindowVisible(hwnd)) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&search);
-    return search.found;
-}
-
-// One run of the setup with the arguments, watched all the while for a visible window.
-struct SilentRun {
-    long exitCode = -1;
-    bool sawWindow = false;
-    std::string windowText;
-};
-
 SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTALLER_EXE) {
-    SilentRun run;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + driver::WinePath(exe) + "\" " + arguments;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return run;
-    CloseHandle(pi.hThread);
-    DWORD start = GetTickCount();
-    while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT) {
-        if (HWND window = VisibleWindowOf(pi.dwProcessId)) {
-            run.sawWindow = true;
-            run.windowText = driver::WindowText(window);
-            TerminateProcess(pi.hProcess, 99);
-        }
-        if (GetTickCount() - start > 60000) TerminateProcess(pi.hProcess, 98);
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    run.exitCode = (long)code;
-    return run;
+    return driver::RunWatched("\"" + driver::WinePath(exe) + "\" " + arguments, 60000);
 }
 
 class Unattended : public ::testing::Test {

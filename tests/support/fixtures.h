@@ -41,45 +41,41 @@ inline void RemoveTree(const std::string& path) {
     RemoveDirectoryA(base.c_str());
 }
 
-// Runs a program of the Unix host that Wine runs the tests on (Wine starts ELF programs
-// given by their Z: path; the handle it returns is not one to wait on). Returns whether it
-// could be started.
-inline bool RunUnix(const std::string& commandLine) {
+// Runs a shell command line on the Unix host that Wine runs the tests on and returns once
+// it has ended (Wine starts ELF programs given by their Z: path, but the handle it returns
+// is not one to wait on: the command leaves a marker file instead). Returns false when it
+// could not be started or did not end within ten seconds.
+inline bool RunUnix(const std::string& shellCommand) {
+    static int runs = 0;
+    std::string marker = "/tmp/vellucent-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    std::string markerSeenByWine = "Z:" + marker;
+    for (char& c : markerSeenByWine)
+        if (c == '/') c = '\\';
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::string command = commandLine;
+    std::string escaped;
+    for (char c : shellCommand) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    std::string command = "Z:\\bin\\sh -c \"" + escaped + "; touch " + marker + "\"";
     if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return true;
-}
-
-// Makes link (a Unix path, seen through Wine's Z: drive) a symbolic link to the folder
-// target (a Unix path): the way Wine can show a directory link, which it reports as a
-// reparse point and resolves as Windows resolves one. Windows' own CreateSymbolicLink is
-// only a stub in this Wine. Returns whether the link is there within ten seconds.
-inline bool MakeFolderLink(const std::string& unixLink, const std::string& unixTarget) {
-    if (!RunUnix("Z:\\bin\\ln -sfn \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
-    std::string link = "Z:" + unixLink;
-    for (char& c : link)
-        if (c == '/') c = '\\';
     for (int wait = 0; wait < 200; ++wait) {
-        DWORD attributes = GetFileAttributesA(link.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        if (DeleteFileA(markerSeenByWine.c_str())) return true;
         Sleep(50);
     }
     return false;
 }
 
-// Removes a link made by MakeFolderLink (never what it points to); returns once it is gone.
-inline void RemoveFolderLink(const std::string& unixLink) {
-    std::string link = "Z:" + unixLink;
-    for (char& c : link)
-        if (c == '/') c = '\\';
-    RunUnix("Z:\\bin\\rm -f \"" + unixLink + "\"");
-    for (int wait = 0; wait < 200 && GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) Sleep(50);
+// Makes link (a Unix path) a symbolic link to the folder target (a Unix path): the way Wine
+// can show a directory link, which it reports as a reparse point and resolves as Windows
+// resolves one. Windows' own CreateSymbolicLink is only a stub in this Wine.
+inline bool MakeFolderLink(const std::string& unixLink, const std::string& unixTarget) {
+    return RunUnix("ln -sfn '" + unixTarget + "' '" + unixLink + "'");
 }
+
+// Removes a link made by MakeFolderLink (never what it points to).
+inline void RemoveFolderLink(const std::string& unixLink) { RunUnix("rm -f '" + unixLink + "'"); }
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Writes the winget manifest set (version, installer, default locale; schema 1.10.0) of the
+release from the build settings in a CMake cache and the release executable.
+
+Usage: tools/winget.py CMAKE_CACHE EXE OUT_DIR
+The installer's SHA-256 is that of EXE as it is now: run it after `make sign` to describe the
+signed file."""
+import hashlib
+import os
+import re
+import sys
+
+SCHEMA_VERSION = "1.10.0"
+
+# Exit codes of the setup that winget should explain; 0 is success without saying so.
+EXPECTED_RETURN_CODES = [
+    (2, "custom"),                     # no plug-in folder found and no /D= given
+    (1603, "contactSupport"),          # a file not written whole, a folder not made, a damaged setup
+    (1618, "installInProgress"),       # another copy of the setup is running
+    (1639, "invalidParameter"),        # bad command line
+    (1654, "systemNotSupported"),      # Windows update KB2533623 missing
+]
+
+
+def cache_settings(path):
+    settings = {}
+    with open(path, encoding="utf-8") as cache:
+        for line in cache:
+            match = re.match(r"^([A-Za-z_][A-Za-z0-9_]*):[A-Z]+=(.*)$", line.rstrip("\n"))
+            if match:
+                settings[match.group(1)] = match.group(2)
+    return settings
+
+
+def quoted(text):
+    """A YAML double-quoted scalar."""
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def identifier_part(text):
+    """Words run together, each capitalised: "Vellucent plug-in" -> "VellucentPlug-in"."""
+    joined = "".join(word[:1].upper() + word[1:] for word in text.split())
+    return re.sub(r"[^A-Za-z0-9-]", "", joined)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    cache_path, exe, out_dir = sys.argv[1:]
+    s = cache_settings(cache_path)
+    version = s["PRODUCT_VERSION"]
+    package = identifier_part(s["VENDOR_COMPANY"]) + "." + identifier_part(s["PRODUCT_NAME"])
+    with open(exe, "rb") as release:
+        sha256 = hashlib.sha256(release.read()).hexdigest().upper()
+    head = (
+        "PackageIdentifier: {}\nPackageVersion: {}\n".format(quoted(package), quoted(version))
+    )
+    tail = "ManifestVersion: {}\n".format(SCHEMA_VERSION)
+
+    def schema_line(kind):
+        return "# yaml-language-server: $schema=https://aka.ms/winget-manifest.{}.{}.schema.json\n".format(
+            kind, SCHEMA_VERSION)
+
+    version_manifest = schema_line("version") + head + "DefaultLocale: en-US\nManifestType: version\n" + tail
+    codes = "".join("  - InstallerReturnCode: {}\n    ReturnResponse: {}\n".format(code, response)
+                    for code, response in EXPECTED_RETURN_CODES)
+    installer_manifest = (
+        schema_line("installer") + head
+        + "InstallerType: exe\n"
+        + "Scope: machine\n"
+        + "InstallModes:\n  - interactive\n  - silent\n  - silentWithProgress\n"
+        + "InstallerSwitches:\n"
+        + "  Silent: /S\n"
+        + "  SilentWithProgress: /S\n"
+        + "  Log: {}\n".format(quoted('/LOG="<LOGPATH>"'))
+        + "  InstallLocation: {}\n".format(quoted("/D=<INSTALLPATH>"))
+        + "ElevationRequirement: elevatesSelf\n"
+        + "MinimumOSVersion: 6.0.6000.0\n"
+        + "ExpectedReturnCodes:\n" + codes
+        + "Installers:\n"
+        + "  - Architecture: x86\n"
+        + "    InstallerUrl: {}\n".format(quoted(s["RELEASE_DOWNLOAD_URL"]))
+        + "    InstallerSha256: {}\n".format(sha256)
+        + "ManifestType: installer\n" + tail
+    )
+    locale_manifest = (
+        schema_line("defaultLocale") + head
+        + "PackageLocale: en-US\n"
+        + "Publisher: {}\n".format(quoted(s["VENDOR_COMPANY"]))
+        + "PackageName: {}\n".format(quoted(s["PRODUCT_NAME"]))
+        + "PublisherSupportUrl: {}\n".format(quoted(s["VENDOR_HELP_URL"]))
+        + "License: {}\n".format(quoted(s["PRODUCT_LICENSE"]))
+        + "Copyright: {}\n".format(quoted(s["LEGAL_COPYRIGHT"]))
+        + "ShortDescription: {}\n".format(quoted(s["PRODUCT_NAME"] + ", a filter plug-in (.8bf) for image editors"))
+        + "ManifestType: defaultLocale\n" + tail
+    )
+    os.makedirs(out_dir, exist_ok=True)
+    for name, text in [(package + ".yaml", version_manifest),
+                       (package + ".installer.yaml", installer_manifest),
+                       (package + ".locale.en-US.yaml", locale_manifest)]:
+        with open(os.path.join(out_dir, name), "w", encoding="utf-8", newline="\n") as out:
+            out.write(text)
+        print(os.path.join(out_dir, name))
+
+
+if __name__ == "__main__":
+    main()
