@@ -113,19 +113,22 @@ void OnTargetListNotify(HWND dialog, int code) {
     ClickHiddenButton(dialog);
     if (code != CBN_SELCHANGE) return;
 
-    int browse = g_dialog.browsePosition;
-    if (BrowseEntrySelected(dialog)) {
-        if (BrowseForFolder()) {
-            if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
-            ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)g_dialog.scratchPath);
-            ListMessage(dialog, CB_SETCURSEL, browse, 0);
-            g_dialog.browsedFlag = 1;
-        } else {
-            ListMessage(dialog, CB_SETCURSEL, 0, 0);
-        }
-    }
+    if (BrowseEntrySelected(dialog)) BrowseIntoList(dialog);
     CopySelectedItem(dialog);
     UpdateBadges();
+}
+
+bool BrowseIntoList(HWND dialog) {
+    int browse = g_dialog.browsePosition;
+    if (!BrowseForFolder()) {
+        ListMessage(dialog, CB_SETCURSEL, 0, 0);
+        return false;
+    }
+    if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
+    ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)g_dialog.scratchPath);
+    ListMessage(dialog, CB_SETCURSEL, browse, 0);
+    g_dialog.browsedFlag = 1;
+    return true;
 }
 
 void UpdateBadgesFor(const char* folder, bool windows64) {

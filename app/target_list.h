@@ -28,6 +28,11 @@ void FillTargetList(HWND dialog);
 // the picker when the browse entry was chosen) and updates the badges.
 void OnTargetListNotify(HWND dialog, int code);
 
+// Runs the folder picker: a folder chosen there stands before the browse entry, selected
+// (replacing an earlier browsed one). Returns false, with the first item selected, when
+// none was chosen.
+bool BrowseIntoList(HWND dialog);
+
 // Copies the text of the list's selected item into the target folder. Returns 0 (folder
 // unchanged) when nothing is selected or the item does not fit.
 int CopySelectedItem(HWND dialog);

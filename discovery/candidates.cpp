@@ -37,9 +37,11 @@ struct Answers {
 // probe attempt costs the file system a visit.
 struct RunMemory {
     Answers missingParents;  // 1: the folder is missing (or no folder)
-    Answers probes;          // where the probe of the exact text ended: its length, 0 none
+    Answers probes;          // where the probe of the exact text ended: its length * 2, + 1
+                             // when it found a folder
     bool logMissing;         // the install log is only appended to, never created: one look
                              // per run does (a support person creates it before setup runs)
+    bool enabled = true;     // off: every question goes to the disk (the tests' reference)
     void Reset() {
         for (short& a : missingParents.answers) a = 0;
         for (short& a : probes.answers) a = 0;
@@ -60,7 +62,7 @@ unsigned long long HashText(const char* text, int length, bool foldCase) {
 // Whether the folder text[0..length) is not a folder (letter case does not matter).
 bool ParentMissing(const char* text, int length) {
     unsigned long long hash = HashText(text, length, true);
-    int known = g_runMemory.missingParents.Find(hash);
+    int known = g_runMemory.enabled ? g_runMemory.missingParents.Find(hash) : -1;
     if (known >= 0) return known == 1;
     char parent[kFolderText];
     if (length >= (int)sizeof parent) return false;
@@ -72,20 +74,28 @@ bool ParentMissing(const char* text, int length) {
     return missing;
 }
 
+// A slash separates path parts wherever a backslash does.
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 // The probe itself: the text, then ever shorter prefixes back to the parent folder.
 int ProbeAttempts(char* text, int n) {
     // Every attempt below names the parent folder or something inside it.
     int parentEnd = n - 1;
-    while (parentEnd >= 0 && text[parentEnd] != '\\') --parentEnd;
+    while (parentEnd >= 0 && !IsSeparator(text[parentEnd])) --parentEnd;
     if (parentEnd >= 3 && ParentMissing(text, parentEnd)) return 0;
     while (n >= 4) {
         if (SetCurrentDirectoryA(text)) return 1;
-        if (text[n - 1] == '\\') return 0;
+        if (IsSeparator(text[n - 1])) return 0;
         text[--n] = 0;
     }
     return 0;
 }
 }  // namespace
+
+void UseRunMemory(bool on) {
+    g_runMemory.Reset();
+    g_runMemory.enabled = on;
+}
 
 void FolderLists::Reset() {
     g_runMemory.Reset();
@@ -97,21 +107,24 @@ void FolderLists::Reset() {
 
 int ProbeFolder(char* text) {
     int n = lstrlenA(text);
-    if (n > 0 && text[n - 1] == '\\') text[--n] = 0;
+    if (n > 0 && IsSeparator(text[n - 1])) text[--n] = 0;
+    if (!g_runMemory.enabled) return ProbeAttempts(text, n);
     unsigned long long hash = HashText(text, n, false);
+    // Remembered: the length the probe left the text at, and whether it found a folder,
+    // so that a second meeting leaves the text exactly as the first did.
     int known = g_runMemory.probes.Find(hash);
     if (known >= 0) {
-        text[known] = 0;
-        return known > 0;
+        text[known >> 1] = 0;
+        return known & 1;
     }
     int found = ProbeAttempts(text, n);
-    g_runMemory.probes.Remember(hash, found ? lstrlenA(text) : 0);
+    g_runMemory.probes.Remember(hash, (lstrlenA(text) << 1) | (found ? 1 : 0));
     return found;
 }
 
 namespace {
 void LogCandidate(const char* text, const char* label) {
-    if (g_runMemory.logMissing) return;
+    if (g_runMemory.enabled && g_runMemory.logMissing) return;
     FILE* f = fopen(kInstallLogPath, "rt");
     if (!f) {
         g_runMemory.logMissing = true;
@@ -134,11 +147,19 @@ void LogCandidate(const char* text, const char* label) {
     fclose(f);
 }
 
-// Ends the text before a vendor folder ("\quil...") so that the vendor subfolder the
-// target list appends is not doubled.
+// Ends the (lower-case, full) text before its first path part that is the vendor folder,
+// so that the vendor subfolder the target list appends is not doubled. Only a whole part
+// counts: "\quillen\" or "\tranquil\" is another folder.
 void CutVendorFolder(char* text) {
-    char* hit = strstr(text, "quil");
-    if (hit && hit > text && hit[-1] == '\\') *hit = 0;
+    static const char kVendorFolder[] = "quillane";
+    const int length = sizeof kVendorFolder - 1;
+    for (char* part = strchr(text, '\\'); part; part = strchr(part, '\\')) {
+        ++part;
+        if (strncmp(part, kVendorFolder, length) == 0 && (part[length] == '\\' || part[length] == 0)) {
+            *part = 0;
+            return;
+        }
+    }
 }
 
 bool IsDriveRoot(const char* text) {
@@ -163,11 +184,22 @@ bool ResolveFullPath(char* text, int capacity) {
     if (IsDriveRoot(full)) return false;
     return CopyText(text, capacity, full) != 0;
 }
+
+// Short names (PROGRA~2) give way to the long ones, so that both spellings are one folder
+// and the "(x86)" rule sees the real name. The folder exists: it was probed. A text whose
+// long form does not fit stays as it is.
+void UseLongForm(char* text, int capacity) {
+    char longer[kFolderText];
+    DWORD length = GetLongPathNameA(text, longer, sizeof longer);
+    if (length >= 3 && length < sizeof longer && longer[1] == ':' && longer[2] == '\\')
+        CopyText(text, capacity, longer);
+}
 }  // namespace
 
 void AddCandidate(char* text, int capacity, const char* label) {
     if (!ProbeFolder(text) || !ResolveFullPath(text, capacity)) return;
     LogCandidate(text, label);
+    UseLongForm(text, capacity);
     LowerAscii(text);
     CutVendorFolder(text);
     if (IsDriveRoot(text)) return;

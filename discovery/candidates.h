@@ -30,5 +30,11 @@ extern const char kInstallLogPath[];
 void AddCandidate(char* text, int capacity, const char* label);
 
 // Tries the text, then ever shorter prefixes back to its parent folder, as the current
-// directory. Returns 1 with the text naming the existing folder, else 0.
+// directory (a slash separates parts as a backslash does). Returns 1 with the text naming
+// the existing folder, else 0.
 int ProbeFolder(char* text);
+
+// Turns the run's memory of probes, missing parents and the missing install log on (the
+// default) or off, and forgets what it held. Off, every question goes to the disk: the
+// reference the memory's answers are tested against.
+void UseRunMemory(bool on);

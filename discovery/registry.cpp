@@ -55,7 +55,8 @@ LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
     status = ReadValueAt(key, g_registry.valueCursor, name, data);
     g_registry.valueCursor++;
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS) g_registry.valueCursor = 0;
+    // A value too large to read is passed over; the cursor goes on to the next one.
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) g_registry.valueCursor = 0;
     return status;
 }
 

@@ -23,8 +23,9 @@ REGSAM RegistryAccessMask(int view64);
 // data (kRegText) is the empty text when the value is of another type.
 LONG ReadRegString(HKEY root, const char* keyPath, const char* valueName, char* data);
 
-// Reads the value at the value cursor and moves the cursor on; any failure resets the
-// cursor to 0. Returns 0 or the failing status (259 at the end).
+// Reads the value at the value cursor and moves the cursor on; any failure but
+// ERROR_MORE_DATA (a value too large to read, passed over) resets the cursor to 0. Returns
+// 0 or the failing status (259 at the end).
 LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data);
 
 // Reads the name of the subkey at index. Returns 0 or the failing status.

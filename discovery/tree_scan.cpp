@@ -66,8 +66,12 @@ void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, c
     int index = 0;
     for (;;) {
         HKEY key = held[stack.depth + 1];
-        // Entering a key: all of its values, once, up to the first that cannot be read.
-        for (DWORD i = 0; key && ReadValueAt(key, i, t.name, t.data) == ERROR_SUCCESS; ++i) {
+        // Entering a key: all of its values, once. One too large to read (a big binary or
+        // MRU value, a name over 255 characters) is skipped, not taken for the end.
+        for (DWORD i = 0; key; ++i) {
+            LONG status = ReadValueAt(key, i, t.name, t.data);
+            if (status == ERROR_MORE_DATA) continue;
+            if (status != ERROR_SUCCESS) break;
             if (!LooksLikePluginValue(t, filterWord)) continue;
             BuildLabel(t, hive);
             AddCandidate(t.data, sizeof t.data, t.label);
@@ -75,7 +79,12 @@ void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, c
         // Then its subkeys; a subkey too deep or too long to enter is skipped whole.
         for (;;) {
             key = held[stack.depth + 1];
-            if (key && ReadSubkeyAt(key, index, t.subkey) == ERROR_SUCCESS) {
+            LONG status = key ? ReadSubkeyAt(key, index, t.subkey) : ERROR_NO_MORE_ITEMS;
+            if (status == ERROR_MORE_DATA) {  // a name that cannot be read: the next one
+                ++index;
+                continue;
+            }
+            if (status == ERROR_SUCCESS) {
                 if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) {
                     HKEY child;
                     held[stack.depth + 1] = RegOpenKeyExA(key, t.subkey, 0, access, &child) == ERROR_SUCCESS ? child : nullptr;

@@ -17,13 +17,21 @@ void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseW
     if (!JoinPath(t.keyPath, sizeof t.keyPath, vendorWord, baseWord)) return;
     int index = 0;
     for (;;) {
-        while (EnumRegValue(root, t.keyPath, t.name, t.data) == ERROR_SUCCESS) {
+        for (;;) {
+            LONG status = EnumRegValue(root, t.keyPath, t.name, t.data);
+            if (status == ERROR_MORE_DATA) continue;
+            if (status != ERROR_SUCCESS) break;
             if (!LooksLikePluginValue(t, filterWord)) continue;
             BuildLabel(t, hive);
             AddCandidate(t.data, sizeof t.data, t.label);
         }
         for (;;) {
-            if (EnumRegSubkey(root, t.keyPath, t.subkey, index) == ERROR_SUCCESS) {
+            LONG status = EnumRegSubkey(root, t.keyPath, t.subkey, index);
+            if (status == ERROR_MORE_DATA) {
+                ++index;
+                continue;
+            }
+            if (status == ERROR_SUCCESS) {
                 if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) break;
                 ++index;
                 continue;

@@ -369,16 +369,41 @@ TEST_F(InstallerDialog, ADriveWithoutAMediumIsProbedWithoutABox) {
     EXPECT_EQ(1u, driver::DialogsOf(app.pid()).size());
 }
 
-TEST_F(InstallerDialog, WithNothingFoundOnlyTheBrowseEntryIsListed) {
+// On a machine where no editor is found the list holds only the browse entry, selected;
+// INSTALL then asks for a folder: cancelled, nothing happens; a folder chosen is installed
+// into at once, as if picked from the list.
+TEST_F(InstallerDialog, WithNothingFoundInstallAsksForTheFolderAndInstallsThere) {
     RemoveFixture();
+    char documents[MAX_PATH] = "";
+    ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, documents));
+    const std::string target = std::string(documents) + "\\";
+    DeleteFileA((target + "Vellucent2.8bf").c_str());
+    DeleteFileA((target + "Vellucent2(X64).8bf").c_str());
     Launch();
     EXPECT_EQ(std::vector<std::string>{kBrowse}, app.ListItems());
     EXPECT_EQ(0, app.Selection());
-    // INSTALL has no usable folder then: nothing happens, once the click has been handled.
+
     Click(kInstallAt, 30, 9);
-    ASSERT_TRUE(app.InputBarrier());
+    HWND picker = app.WaitForOtherDialog(10000);
+    ASSERT_NE(nullptr, picker) << "INSTALL on the browse entry opened no picker";
+    ClosePicker(picker, IDCANCEL);
+    EXPECT_EQ(std::vector<std::string>{kBrowse}, app.ListItems());
     EXPECT_EQ(232, app.ListRect().top);
-    EXPECT_TRUE(app.OtherDialogs().empty());
+    EXPECT_FALSE(fixture::Exists(target + "Vellucent2.8bf"));
+
+    // The picker's tree starts at the desktop; its second child is the documents folder.
+    Click(kInstallAt, 30, 9);
+    picker = app.WaitForOtherDialog(10000);
+    ASSERT_NE(nullptr, picker);
+    app.Settle();
+    PickRow(picker, 2);
+    ClosePicker(picker, IDOK);
+    EXPECT_TRUE(WaitFinished()) << "the chosen folder was not installed into";
+    EXPECT_EQ((std::vector<std::string>{target, kBrowse}), app.ListItems());
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
+    DeleteFileA((target + "Vellucent2.8bf").c_str());
+    DeleteFileA((target + "Vellucent2(X64).8bf").c_str());
 }
 
 // DLLs that the shell, its folder picker and the common controls load by name, planted

@@ -23,8 +23,18 @@ TEST_F(AddCandidateTest, ProbesNormalisesAndDeduplicates) {
         {"drive roots never", {}, {"C:\\", "C:", "c:\\x"}, {}},
         {"vendor folder cut", {"program files\\quillane\\vellucent"}, {"c:\\vtd\\program files\\quillane\\vellucent"},
          {"C:\\Vtd\\Program Files\\"}},
-        {"only the first quil counts", {"tranquil\\quillane\\x"}, {"c:\\vtd\\tranquil\\quillane\\x"},
-         {"C:\\Vtd\\Tranquil\\Quillane\\X\\"}},
+        {"cut at the vendor folder, not at a word that holds quil", {"tranquil\\quillane\\x"},
+         {"c:\\vtd\\tranquil\\quillane\\x"}, {"C:\\Vtd\\Tranquil\\"}},
+        {"a folder whose name starts like the vendor's is no vendor folder",
+         {"users\\quillen\\plug-ins", "quilts\\psp\\plugins", "quillane x\\plug-ins"},
+         {"c:\\vtd\\users\\quillen\\plug-ins", "C:\\vtd\\Quilts\\PSP\\Plugins", "c:\\vtd\\quillane x\\plug-ins"},
+         {"C:\\Vtd\\Users\\Quillen\\Plug-Ins\\", "C:\\Vtd\\Quilts\\Psp\\Plugins\\", "C:\\Vtd\\Quillane X\\Plug-Ins\\"}},
+        {"the first vendor folder counts, in any letter case", {"a\\QUILLANE\\b\\quillane\\c"},
+         {"c:\\vtd\\a\\QUILLANE\\b\\quillane\\c"}, {"C:\\Vtd\\A\\"}},
+        {"forward slashes: a missing parent ends the probe", {"pf"},
+         {"C:/vtd/pf/Missing/Plug-ins", "C:/vtd/pf/Missing/Plug-ins/"}, {}},
+        {"forward slashes: walks back only to the parent", {"pf\\present"},
+         {"C:/vtd/pf/present/plug"}, {"C:\\Vtd\\Pf\\Present\\"}},
         {"duplicates by case and backslash", {"Same"},
          {"c:\\vtd\\same", "C:\\VTD\\SAME\\", "c:\\vtd\\Same\\", "c:\\vtd\\same\\gone"},
          {"C:\\Vtd\\Same\\"}},
@@ -53,6 +63,61 @@ TEST_F(AddCandidateTest, ProbesNormalisesAndDeduplicates) {
         for (const std::string& in : c.inputs) Add(in);
         EXPECT_EQ(c.stored, Candidates());
     }
+}
+
+// The run's memory answers every text as the probe itself would, the first time and the
+// second: more distinct texts than its slots, so that texts share slots, of every kind (a
+// folder that exists, one that walks back to a shorter name, a missing parent, slashes,
+// letter case).
+TEST_F(AddCandidateTest, TheRunMemoryAnswersEveryTextAsTheProbeWould) {
+    for (int k = 0; k < 40; ++k) Dir("m\\f" + std::to_string(k) + "\\ab");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string k = std::to_string(i % 40), n = std::to_string(i);
+        switch (i % 5) {
+            case 0: texts.push_back("C:\\vtd\\m\\f" + k + (i % 2 ? "\\ab" : "\\ab\\")); break;
+            case 1: texts.push_back("C:\\vtd\\m\\f" + k + "\\abc" + n); break;
+            case 2: texts.push_back("C:\\vtd\\gone" + std::to_string(i % 60) + "\\x" + n); break;
+            case 3: texts.push_back("c:/VTD/m/F" + k + "/ab" + n); break;
+            default: texts.push_back("C:\\vtd\\m\\f" + k + "\\zz" + n); break;
+        }
+    }
+    struct Answer {
+        int found;
+        std::string text;
+    };
+    auto probe = [](const std::string& in) {
+        char buf[400];
+        strcpy(buf, in.c_str());
+        int found = ProbeFolder(buf);
+        return Answer{found, buf};
+    };
+    std::vector<Answer> reference;
+    UseRunMemory(false);
+    for (const std::string& t : texts) reference.push_back(probe(t));
+    UseRunMemory(true);
+    int found = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Answer a = probe(texts[i]);
+            ASSERT_EQ(reference[i].found, a.found) << texts[i] << " round " << round;
+            ASSERT_EQ(reference[i].text, a.text) << texts[i] << " round " << round;
+            found += a.found;
+        }
+    }
+    EXPECT_GT(found, 2000);  // walked back to "ab" or found as it is
+}
+
+// A short name and its long form are one folder, listed in the long form, so that the
+// "(x86)" rule sees it.
+TEST_F(AddCandidateTest, AShortNameIsListedOnceInItsLongForm) {
+    std::string folder = Dir("Program Files (x86)\\Editor\\Plug-ins");
+    char shortForm[MAX_PATH] = "";
+    ASSERT_GT(GetShortPathNameA(folder.c_str(), shortForm, MAX_PATH), 0u);
+    ASSERT_NE(std::string::npos, std::string(shortForm).find('~')) << shortForm;
+    Add(shortForm);
+    Add(folder);
+    EXPECT_EQ(Strings{"C:\\Vtd\\Program Files (X86)\\Editor\\Plug-Ins\\"}, Candidates());
 }
 
 TEST_F(AddCandidateTest, TwentyFirstFolderIsDroppedButLogged) {

@@ -53,7 +53,8 @@ TEST_F(RegistryTest, EnumeratesValuesInOrderAndResetsTheCursorAtTheEnd) {
     EXPECT_EQ(0, g_registry.valueCursor);
 }
 
-TEST_F(RegistryTest, OversizedBinaryValueEndsTheEnumeration) {
+// A value too large to read is passed over: the cursor goes on to the next one.
+TEST_F(RegistryTest, AnOversizedValueIsPassedOverAndTheNextIsRead) {
     BYTE blob[300] = {1, 2, 3};
     fixture::SetString(HKEY_CURRENT_USER, kKey, "a_first", "C:\\A");
     fixture::SetValue(HKEY_CURRENT_USER, kKey, "b_blob", REG_BINARY, blob, sizeof blob);
@@ -61,6 +62,10 @@ TEST_F(RegistryTest, OversizedBinaryValueEndsTheEnumeration) {
     EXPECT_EQ(0, EnumRegValue(HKEY_CURRENT_USER, kKey, name, data));
     EXPECT_STREQ("C:\\A", data);
     EXPECT_EQ(ERROR_MORE_DATA, EnumRegValue(HKEY_CURRENT_USER, kKey, name, data));
+    EXPECT_EQ(2, g_registry.valueCursor);
+    EXPECT_EQ(0, EnumRegValue(HKEY_CURRENT_USER, kKey, name, data));
+    EXPECT_STREQ("C:\\C", data);
+    EXPECT_EQ(ERROR_NO_MORE_ITEMS, EnumRegValue(HKEY_CURRENT_USER, kKey, name, data));
     EXPECT_EQ(0, g_registry.valueCursor);
 }
 

@@ -1,5 +1,7 @@
 #include "discovery_fixture.h"
 
+#include <algorithm>
+
 #include "discovery/app_lookup.h"
 #include "discovery/tree_scan.h"
 
@@ -168,12 +170,19 @@ class ScanEquivalence : public ScanTest {
         ScanEditorTrees(scan);
         return {Candidates(), fixture::ReadFileText(kInstallLogPath)};
     }
+    // The held walk, the by-path walk and the held walk without the run's memory (every
+    // probe asked of the disk) give the same list and the same log.
     static void ExpectSameResults(size_t atLeast) {
+        UseRunMemory(false);
+        Result unremembered = Discover(ScanRegistryTree);
+        UseRunMemory(true);
         Result held = Discover(ScanRegistryTree);
         Result byPath = Discover(ScanRegistryTreeByPath);
         EXPECT_GE(held.candidates.size(), atLeast);
         EXPECT_EQ(byPath.candidates, held.candidates);
         EXPECT_EQ(byPath.log, held.log);
+        EXPECT_EQ(unremembered.candidates, held.candidates);
+        EXPECT_EQ(unremembered.log, held.log);
     }
     void TearDown() override {
         fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\jasc");
@@ -235,12 +244,37 @@ TEST_F(ScanEquivalence, OnAHostileRegistry) {
         fixture::SetString(HKEY_CURRENT_USER, junk + "\\Texts", "Plugin" + std::to_string(n++), text);
     fixture::SetString(HKEY_CURRENT_USER, junk + "\\Names", "Plugin" + std::string(249, 'n'), Dir("hostile"));
     fixture::SetString(HKEY_CURRENT_USER, junk + "\\Names", "Plugin" + std::string(300, 'n'), Dir("hostile2"));
+    // Values that cannot be read, before a plug-in value of the same key: a large binary
+    // value, a string over the buffer and a name over 255 characters.
+    const std::string mixed = "Software\\Quillane\\Mixed\\Plugins";
+    std::string blob(4000, 'b');
+    fixture::SetValue(HKEY_CURRENT_USER, mixed, "a_mru", REG_BINARY, blob.data(), (DWORD)blob.size());
+    fixture::SetString(HKEY_CURRENT_USER, mixed, "b_text", "C:\\vtd\\" + std::string(600, 't'));
+    fixture::SetString(HKEY_CURRENT_USER, mixed, "c_" + std::string(300, 'n'), Dir("hostile3"));
+    fixture::SetString(HKEY_CURRENT_USER, mixed, "d_pluginpath", Dir("afterjunk"));
     std::string deep = "Software\\Quillane\\Deep";
     for (int level = 1; level <= 40; ++level) {
         deep += "\\L" + std::to_string(level);
         if (level % 5 == 0) fixture::SetString(HKEY_CURRENT_USER, deep, "PluginPath", Dir("level" + std::to_string(level)));
     }
     ExpectSameResults(3);
+    // Both walks got past the values they could not read.
+    Strings found = Candidates();
+    EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "C:\\Vtd\\Afterjunk\\"));
+}
+
+// Every folder text twice, in keys far apart, spelt the same or in another case: the
+// second meeting of a text answers from the run's memory, also where the first probe
+// walked back to a parent or found the parent missing.
+TEST_F(ScanEquivalence, WhereEveryFolderTextAppearsTwice) {
+    Dir("twice\\ab");
+    Dir("twice\\present");
+    const std::string texts[] = {"C:\\vtd\\twice\\present", "C:\\vtd\\twice\\abcdef", "C:\\vtd\\gone\\x",
+                                 "c:/vtd/twice/present/", "C:\\VTD\\TWICE\\ABCD", "\"C:\\vtd\\twice\\ab\\\""};
+    int n = 0;
+    for (const char* key : {"Software\\Quillane\\First\\Plugins", "Software\\Corel\\Paint Twice\\Z\\Plugins"})
+        for (const std::string& text : texts) fixture::SetString(HKEY_CURRENT_USER, key, "Plugin" + std::to_string(n++), text);
+    ExpectSameResults(2);
 }
 
 // The log helper itself: lines of both views, in order, whatever comes between them.
@@ -250,8 +284,8 @@ TEST_F(ScanTest, LoggedFoldersTakesTheLinesOfBothViews) {
 }
 
 // Names of up to 255 characters and texts of up to 255 characters are read; a longer one
-// ends the reading of its key's values (the walk goes on with the subkeys).
-TEST_F(ScanTest, NamesAndTextsOf255CharactersAreReadALongerOneEndsTheKey) {
+// is passed over and the values after it are still read.
+TEST_F(ScanTest, NamesAndTextsOf255CharactersAreReadALongerOneIsPassedOver) {
     const std::string names = "Software\\quillane\\names", data = "Software\\quillane\\data";
     fixture::SetString(HKEY_CURRENT_USER, names, "plug" + std::string(251, 'n'), Dir("name255"));
     fixture::SetString(HKEY_CURRENT_USER, names, "plug" + std::string(252, 'n'), Dir("name256"));
@@ -266,7 +300,9 @@ TEST_F(ScanTest, NamesAndTextsOf255CharactersAreReadALongerOneEndsTheKey) {
     ScanRegistryTree("software", "quillane", "");
 
     std::string stored255 = "C:\\Vtd\\" + std::string(1, 'A') + std::string(119, 'a') + "\\B" + std::string(255 - 7 - 122, 'b') + "\\";
-    EXPECT_EQ((Strings{stored255, "C:\\Vtd\\Subkey\\", "C:\\Vtd\\Name255\\"}), Candidates());
+    EXPECT_EQ((Strings{stored255, "C:\\Vtd\\Afterdata\\", "C:\\Vtd\\Subkey\\", "C:\\Vtd\\Name255\\",
+                       "C:\\Vtd\\Afternames\\"}),
+              Candidates());
 }
 
 // The walk enters keys down to 19 levels below the vendor key; a key deeper than that is

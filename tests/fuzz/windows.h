@@ -75,3 +75,10 @@ inline DWORD GetFullPathNameA(LPCSTR path, DWORD capacity, LPSTR out, LPSTR* fil
     for (size_t i = 0; i <= n; ++i) out[i] = path[i] == '/' ? '\\' : path[i];
     return (DWORD)n;
 }
+// Long form: the disk model has no short names; the text comes back as it is.
+inline DWORD GetLongPathNameA(LPCSTR path, LPSTR out, DWORD capacity) {
+    size_t n = strlen(path);
+    if (n + 1 > capacity) return (DWORD)(n + 1);
+    memmove(out, path, n + 1);
+    return (DWORD)n;
+}
