@@ -3,14 +3,17 @@
 #include "discovery/path_text.h"
 
 const char kUsageText[] =
-    "Usage: VellucentSetup.exe [/S] [/LOG=file] [/D=folder]\n\n"
+    "Usage: VellucentSetup.exe [/S] [/LOG=file] [/D=folder]\n"
+    "       VellucentSetup.exe /U [/S] [/LOG=file]\n\n"
     "/S\tInstall without any window into every plug-in folder found, or into the /D folder.\n"
     "/LOG=file\tAppend a log of the run to the file.\n"
     "/D=folder\tInstall into this folder only (made if missing). Must be last; spaces "
     "need no quotes.\n"
+    "/U\tRemove the plug-in files setup installed (with /S: without any window).\n"
     "/?, /HELP\tShow this text.\n\n"
-    "Exit codes: 0 success, 2 no plug-in folder found, 1603 install failed, "
-    "1618 another setup is running, 1639 bad command line, 1654 Windows update KB2533623 missing.";
+    "Exit codes: 0 success, 2 no plug-in folder found, 1602 removal declined, 1603 failed, "
+    "1618 another setup is running, 1639 bad command line, 1654 Windows update KB2533623 missing, "
+    "3010 a plug-in in use goes at the next restart.";
 
 namespace {
 
@@ -107,6 +110,10 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
             out->silent = 1;
             continue;
         }
+        if (TakeSwitch(&p, "/U") && EndsHere(p)) {
+            out->uninstall = 1;
+            continue;
+        }
         if ((TakeSwitch(&p, "/?") || TakeSwitch(&p, "/HELP")) && EndsHere(p)) {
             out->help = 1;
             continue;
@@ -116,4 +123,6 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
         while (*p && !IsBlank(*p))
             ++p;
     }
+    // A removal takes away what was recorded, wherever it is: it takes no folder.
+    if (out->uninstall && out->folder[0]) out->bad = 1;
 }

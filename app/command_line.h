@@ -12,6 +12,7 @@ struct CommandLine {
     int given;                   // the line holds anything but blanks
     int silent;                  // /S: no window, nothing waits for a person
     int help;                    // /? or /HELP
+    int uninstall;               // /U: remove what the installs recorded
     int bad;                     // an unknown switch, a value missing, a folder unusable as given
     char folder[kTargetText];    // /D=: the folder, ending with a backslash; empty when not given
     char logPath[kLogPathText];  // /LOG=: the file the run is appended to; empty when not given

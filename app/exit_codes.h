@@ -4,8 +4,10 @@
 
 constexpr int kExitSuccess = 0;                // installed (or the dialog was used and closed)
 constexpr int kExitNoFolder = 2;               // unattended: no plug-in folder found and no /D= given
+constexpr int kExitUserCancelled = 1602;  // ERROR_INSTALL_USEREXIT: the removal was declined
 constexpr int kExitInstallFailed = 1603;       // ERROR_INSTALL_FAILURE: a file not written whole, a
                                                // folder that cannot be made, a damaged setup
 constexpr int kExitAlreadyRunning = 1618;      // ERROR_INSTALL_ALREADY_RUNNING: retry later
 constexpr int kExitBadCommandLine = 1639;      // ERROR_INVALID_COMMAND_LINE
 constexpr int kExitUnsupportedWindows = 1654;  // ERROR_INSTALL_REJECTED: update KB2533623 missing
+constexpr int kExitRestartNeeded = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED: an old plug-in in use goes at the next restart

@@ -2,6 +2,8 @@
 
 #include "app/desktop_shell.h"
 #include "app/dialog_state.h"
+#include "app/install_record.h"
+#include "app/uninstall_entry.h"
 #include "app/run_log.h"
 #include "app/safe_loading.h"
 #include "app/target_list.h"
@@ -41,6 +43,13 @@ void ReportFailedInstall(HWND dialog) {
             AppendText(text, sizeof text,
                        "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
                        "folder with a shorter path and press INSTALL again.");
+            break;
+        case kDeployInUse:
+            StartWithFileAndFolder(text, sizeof text);
+            AppendText(text, sizeof text,
+                       "\n\nThe file is in use by a program that lets it be neither replaced nor renamed. "
+                       "Close that program (an image editor, a virus scanner or a backup program) and press "
+                       "INSTALL again, or choose another folder.");
             break;
         case kDeployReadOnly:
             StartWithFileAndFolder(text, sizeof text);
@@ -211,9 +220,15 @@ InstallResult InstallIntoTarget() {
     VariantList builds = PayloadTypesFor(g_deploy.targetFolder);
     for (int i = 0; i < builds.count; ++i)
         DeployPayloadType(builds.types[i]);
+    bool made = g_deploy.folder.made != 0;
     // A folder made for this install and left empty by a failure goes again.
     CloseTargetFolder(g_deploy.outcome.failed != 0);
-    return g_deploy.outcome.failed ? kInstallFailed : kInstalled;
+    if (g_deploy.outcome.failed) return kInstallFailed;
+    // What was written, and how to take it away again.
+    if (!RecordFolder(g_deploy.targetFolder, g_deploy.outcome, made))
+        g_runLog.Failure("Could not record the files written in ", g_deploy.targetFolder, GetLastError());
+    if (!WriteUninstaller()) g_runLog.Failure("Could not write the uninstaller and its entry", "", GetLastError());
+    return kInstalled;
 }
 
 INT_PTR CloseDialog(HWND dialog) {

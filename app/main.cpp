@@ -9,6 +9,7 @@
 #include "app/run_log.h"
 #include "app/safe_loading.h"
 #include "app/unattended.h"
+#include "app/uninstall.h"
 #include "deploy/payload.h"
 #include "discovery/path_text.h"
 
@@ -64,14 +65,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (mutex) CloseHandle(mutex);
         g_runLog.Line("Another copy of this setup is running; nothing installed.");
-        return Finish(line.silent ? kExitAlreadyRunning : kExitSuccess);
+        return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
     }
     g_deploy.module = instance;
 
     int code = kExitSuccess;
-    if (line.silent) {
+    if (line.uninstall) {
+        code = RunUninstall(line);
+    } else if (line.silent) {
+        CleanUpAsides();
         code = RunUnattended(line);
     } else {
+        CleanUpAsides();
         g_dialog.instance = instance;
         CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
         g_dialog.layout.Reset();

@@ -3,6 +3,7 @@
 #include <winternl.h>
 #include <ntsecapi.h>
 
+#include "deploy/file_hash.h"
 #include "discovery/path_text.h"
 
 namespace {
@@ -110,14 +111,14 @@ bool LiesIn(const HeldFolder& folder, HANDLE file, const char* name) {
 }
 
 // Puts the file in place under the name, relative to the folder handle, over an old file.
-bool RenameInFolder(HANDLE file, HANDLE folder, const char* name) {
+bool RenameInFolder(HANDLE file, HANDLE folder, const char* name, BOOLEAN replace = TRUE) {
     union {
         FILE_RENAME_INFO info;
         BYTE room[sizeof(FILE_RENAME_INFO) + kNameChars * sizeof(WCHAR)];
     } request = {};
     int length = MultiByteToWideChar(CP_ACP, 0, name, -1, request.info.FileName, kNameChars);
     if (length <= 1) return false;
-    request.info.ReplaceIfExists = TRUE;
+    request.info.ReplaceIfExists = replace;
     request.info.RootDirectory = folder;
     request.info.FileNameLength = (DWORD)((length - 1) * sizeof(WCHAR));
     IO_STATUS_BLOCK io = {};
@@ -150,6 +151,42 @@ DWORD AttributesIn(HANDLE folder, const char* name) {
         GetFileInformationByHandle(entry, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
     CloseHandle(entry);
     return attributes;
+}
+
+// Opens the entry of that name in the folder, relative to its handle, as a file (never a
+// folder), not following a reparse point. Null when it cannot be opened; the last error says
+// why (ERROR_FILE_NOT_FOUND: there is none).
+HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) {
+    RelativeName relative;
+    if (!relative.Set(folder, name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    HANDLE file = nullptr;
+    IO_STATUS_BLOCK io = {};
+    if (!Succeeded(g_native.createFile(&file, access | SYNCHRONIZE, &relative.attributes, &io, nullptr, 0, share,
+                                       kFileOpen,
+                                       FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT,
+                                       nullptr, 0)))
+        return nullptr;
+    return file;
+}
+
+// Renames the open file aside in its folder to a fresh random name that no editor loads
+// (no ".8bf" ending), and has it deleted at the next restart, by the final path its handle
+// resolves to. Returns false (nothing renamed) when it cannot be renamed.
+bool MoveAsideForRestart(HANDLE file, const HeldFolder& folder, int digits, char* asideName, int capacity) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!DrawTemporaryName(asideName, capacity, digits)) return false;
+        if (RenameInFolder(file, folder.handle, asideName, FALSE)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return false;
+        if (attempt == 7) return false;
+    }
+    WCHAR finalPath[MAX_PATH * 2 + kNameChars];
+    DWORD length = GetFinalPathNameByHandleW(file, finalPath, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
+    if (length && length < (DWORD)(MAX_PATH * 2 + kNameChars))
+        MoveFileExW(finalPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return true;
 }
 
 }  // namespace
@@ -223,7 +260,8 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade) {
 DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
                                   const char* fileName,
                                   const BYTE* bytes,
-                                  DWORD size) {
+                                  DWORD size,
+                                  char* asideName) {
     int nameLength = lstrlenA(fileName);
     if (!folder.handle || !g_native.Load() || nameLength >= kNameChars) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -256,10 +294,102 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         DiscardThroughHandle(file);
         return kDeployFolderMoved;
     }
+    if (asideName) asideName[0] = 0;
     if (!RenameInFolder(file, folder.handle, fileName)) {
-        DiscardThroughHandle(file);
-        return kDeployWriteFailed;
+        // An editor that has the old plug-in loaded holds it so that it cannot be replaced,
+        // but, sharing its deletion, lets it be renamed: it goes aside, the new one takes
+        // its place, and the old one goes at the next restart.
+        DWORD error = GetLastError();
+        HANDLE old = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && asideName
+                         ? OpenIn(folder.handle, fileName, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
+                         : nullptr;
+        bool placed = false;
+        if (old && MoveAsideForRestart(old, folder, nameLength - 1, asideName, kTemporaryDigits + 2)) {
+            placed = RenameInFolder(file, folder.handle, fileName);
+            // Put back as it was when the new one still cannot take its place.
+            if (!placed) {
+                DWORD failure = GetLastError();
+                RenameInFolder(old, folder.handle, fileName, FALSE);
+                asideName[0] = 0;
+                SetLastError(failure);
+            }
+        } else if (asideName) {
+            asideName[0] = 0;
+            SetLastError(error);
+        }
+        if (old) CloseHandle(old);
+        if (!placed) {
+            DiscardThroughHandle(file);
+            return kDeployInUse;
+        }
     }
     CloseHandle(file);
     return kDeployOk;
+}
+
+RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
+                                  const char* fileName,
+                                  ULONGLONG expectedSize,
+                                  const char* expectedHash,
+                                  char* asideName) {
+    asideName[0] = 0;
+    if (!folder.handle || !g_native.Load()) return kRemoveFailed;
+    // Not shared: nobody else has it open, so it can go now.
+    HANDLE file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, 0);
+    bool shared = false;
+    if (!file && GetLastError() == ERROR_SHARING_VIOLATION) {
+        file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        shared = file != nullptr;
+        if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return kRemoveInUse;
+    }
+    if (!file) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kRemoveGone : kRemoveFailed;
+    }
+    char hash[kHashText];
+    ULONGLONG size = 0;
+    bool same = HashOpenFile(file, hash, &size) && size == expectedSize && lstrcmpiA(hash, expectedHash) == 0;
+    RemoveResult result = kRemoveChanged;
+    if (same) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_FILE_READ_ONLY);
+            result = kRemoveFailed;
+        } else if (!shared) {
+            FILE_DISPOSITION_INFO dispose = {TRUE};
+            result = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? kRemoved
+                                                                                                     : kRemoveFailed;
+        } else {
+            result = MoveAsideForRestart(file, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)
+                         ? kRemovedAtRestart
+                         : kRemoveInUse;
+        }
+    }
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    return result;
+}
+
+bool DeleteAsideInHeldFolder(const HeldFolder& folder, const char* asideName) {
+    if (!folder.handle || !g_native.Load()) return false;
+    HANDLE file = OpenIn(folder.handle, asideName, DELETE, 0);
+    if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+    CloseHandle(file);
+    return deleted;
+}
+
+bool RemoveEmptyFolder(const char* path) {
+    HANDLE handle = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    bool removed = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                   SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+    CloseHandle(handle);
+    return removed;
 }

@@ -14,6 +14,17 @@ enum DeployFailure {
     kDeployBuildMissing,  // the executable does not carry the build, or it cannot be loaded
     kDeployFolderMoved,   // the file did not land in the folder that was chosen
     kDeployReadOnly,      // the old file is read-only and stays as it is
+    kDeployInUse,         // the old file is open and can neither be replaced nor renamed aside
+};
+
+// What a removal did with one file.
+enum RemoveResult {
+    kRemoved,           // deleted
+    kRemovedAtRestart,  // in use: renamed aside, deleted at the next restart
+    kRemoveGone,        // not there any more
+    kRemoveChanged,     // not what was written (size or SHA-256 differ): kept
+    kRemoveInUse,       // open by a program that shares neither its deletion nor its renaming: kept
+    kRemoveFailed,      // could not be opened or deleted (read-only, no rights): kept
 };
 
 // Longest temporary name: "~" and this many hex digits at most.
@@ -37,12 +48,28 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade);
 
 // Writes the bytes as the file of that name in the held folder: a temporary file of a new
 // random name is created (never one that exists), written, checked, flushed, checked to lie
-// in the folder, then renamed over the old file. Any failure deletes the temporary file
-// through its handle and leaves the old file as it was. Returns kDeployOk or why not.
-DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
-                                  const char* fileName,
-                                  const BYTE* bytes,
-                                  DWORD size);
+// in the folder, then renamed over the old file. An old file that is loaded (open, sharing
+// its deletion) and so cannot be replaced is renamed aside to asideName (kTemporaryDigits + 2
+// characters; empty when nothing went aside) and deleted at the next restart. Any failure
+// deletes the temporary file through its handle and leaves the old file as it was; the last
+// error says why. Returns kDeployOk or why not.
+DeployFailure ReplaceInHeldFolder(const HeldFolder& folder, const char* fileName, const BYTE* bytes, DWORD size,
+                                  char* asideName);
+
+// Removes the file of that name from the held folder when its size and SHA-256 (64 hex
+// digits) are still those given, through its own handle. A file in use is renamed aside
+// (asideName, as above) and deleted at the next restart. The last error says why a file
+// was kept.
+RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const char* fileName, ULONGLONG expectedSize,
+                                  const char* expectedHash, char* asideName);
+
+// Removes the folder through its own handle when it is empty and a plain folder (never
+// through a junction or link put in its place). Returns true when it is gone.
+bool RemoveEmptyFolder(const char* path);
+
+// Deletes a file that went aside earlier, through its handle, once nothing has it open.
+// Returns true when it is gone (deleted now, or not there).
+bool DeleteAsideInHeldFolder(const HeldFolder& folder, const char* asideName);
 
 // Fills name with "~" and digits hex digits from the system's random generator (digits is
 // cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.

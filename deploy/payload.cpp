@@ -21,6 +21,7 @@ void DeployOutcome::Clear() {
     firstReason = kDeployOk;
     firstError = ERROR_SUCCESS;
     firstFailure[0] = 0;
+    fileCount = 0;
 }
 
 void AddExclusion(const char* componentName) {
@@ -84,11 +85,19 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 // Resources of the type being deployed that the enumeration handed over.
 int g_resourcesSeen;
 
-void RecordFile(const char* path, DeployFailure reason, DWORD error) {
+void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
+                const char* aside = "") {
     DeployOutcome& out = g_deploy.outcome;
     if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
         out.written++;
+        if (bytes && out.fileCount < kWrittenFiles) {
+            WrittenFile& file = out.files[out.fileCount++];
+            CopyText(file.path, sizeof file.path, path);
+            file.bytes = bytes;
+            file.size = size;
+            CopyText(file.aside, sizeof file.aside, aside);
+        }
         return;
     }
     if (out.failed++ == 0) {
@@ -164,11 +173,12 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     }
     DeployFailure result = kDeployPathTooLong;
     DWORD error = ERROR_FILENAME_EXCED_RANGE;
+    char aside[kTemporaryDigits + 2] = "";
     if (fits && lstrlenA(path) <= kLongestFilePath) {
-        result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size)
+        result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, aside)
                                         : kDeployWriteFailed;
         error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;
     }
-    RecordFile(path, result, error);
+    RecordFile(path, result, error, bytes, size, aside);
     return TRUE;
 }

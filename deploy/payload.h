@@ -9,6 +9,15 @@
 constexpr int kTargetText = 400;
 constexpr int kPathText = 800 + 32;  // a 399-character folder, a formatted name, a temporary suffix
 
+// A plug-in file put in place: what an install records of it.
+struct WrittenFile {
+    char path[kPathText];                // where it was written
+    const BYTE* bytes;                   // its bytes, in the deployed module's resources
+    DWORD size;
+    char aside[kTemporaryDigits + 2];    // the old file's name aside in the folder, gone at the
+                                         // next restart; empty when nothing went aside
+};
+constexpr int kWrittenFiles = 8;
 
 // What the last deployments did; the dialog reports a failed write instead of success.
 struct DeployOutcome {
@@ -18,6 +27,8 @@ struct DeployOutcome {
     DWORD firstError;               // and the Windows error code that said so
     char firstFailure[kPathText];   // path of the first file that failed; for a missing
                                     // build, the folder followed by the build's resource name
+    WrittenFile files[kWrittenFiles];  // the first plug-in files written whole and in place
+    int fileCount;
     void Clear();                   // nothing written, nothing failed
 };
 

@@ -21,6 +21,7 @@ typedef unsigned char BYTE;
 typedef void* HANDLE;
 typedef unsigned short WCHAR;
 typedef unsigned long ULONG;
+typedef unsigned long long ULONGLONG;
 #define MAX_PATH 260
 #define TRUE 1
 #define FALSE 0

@@ -1,0 +1,27 @@
+// What makes the plug-in removable the Windows way: a copy of this setup as its uninstaller
+// in an administrators-only folder under Program Files, and the Apps & features entry that
+// names it (in the 32-bit registry view, where the 32-bit release writes it).
+#pragma once
+
+#include <windows.h>
+
+// The Apps & features entry's key, below HKEY_LOCAL_MACHINE (tests read it).
+extern const char kUninstallKey[];
+
+// The uninstaller copy's full path (Program Files\<vendor>\<product>\uninstall.exe), or
+// false when Program Files cannot be found.
+bool UninstallerPath(char* path, int capacity);
+
+// Copies the running setup (its very bytes, signature included) to the uninstaller's place,
+// the way a plug-in is written, then writes or updates the entry. Returns false, the last
+// error saying why, when either could not be written.
+bool WriteUninstaller();
+
+// Removes the entry, and the uninstaller copy and its folder: through their handles, or,
+// when the copy is the running program, which cannot delete itself, at the next restart
+// (the copy first, then its folder). Returns false when something of it is left for the
+// restart.
+bool RemoveUninstaller();
+
+// Whether the running program is the uninstaller copy.
+bool RunningAsUninstaller();

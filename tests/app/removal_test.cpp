@@ -1,0 +1,364 @@
+// End-to-end: what an install records (per file its path, size and SHA-256; the Apps &
+// features entry; the uninstaller copy), what /U and /U /S take away (exactly what is still
+// as it was written), and a plug-in in use that never blocks an install or a removal.
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installer_driver.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using driver::Installer;
+
+const std::string kRoot = "C:\\e2e-removal";
+const std::string kLog = kRoot + "-log\\run.log";
+const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
+const char kEntryKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+const std::string kUninstallerFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
+const std::string kUninstaller = kUninstallerFolder + "uninstall.exe";
+const POINT kInstallAt = {375, 271};
+
+std::string Sha256(const std::string& bytes) {
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    std::string out;
+    if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+        CryptHashData(hash, (const BYTE*)bytes.data(), (DWORD)bytes.size(), 0)) {
+        BYTE digest[32];
+        DWORD length = sizeof digest;
+        if (CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0))
+            for (BYTE b : digest) {
+                out += "0123456789ABCDEF"[b >> 4];
+                out += "0123456789ABCDEF"[b & 15];
+            }
+    }
+    if (hash) CryptDestroyHash(hash);
+    if (provider) CryptReleaseContext(provider, 0);
+    return out;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The values of a key of the 32-bit view (where the 32-bit release writes): name -> text
+// (numbers as decimal text).
+std::map<std::string, std::string> Values(const char* key) {
+    std::map<std::string, std::string> values;
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WOW64_32KEY, &h)) return values;
+    for (DWORD i = 0;; ++i) {
+        char name[1024], data[2048];
+        DWORD nameSize = sizeof name, size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(h, i, name, &nameSize, nullptr, &type, (BYTE*)data, &size)) break;
+        data[size] = 0;
+        values[name] = type == REG_DWORD ? std::to_string(*(DWORD*)data) : std::string(data);
+    }
+    RegCloseKey(h);
+    return values;
+}
+
+bool KeyExists(const char* key) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WOW64_32KEY, &h)) return false;
+    RegCloseKey(h);
+    return true;
+}
+
+// The paths the next restart deletes (the pending renames without a new name).
+std::vector<std::string> PendingDeletions() {
+    std::vector<std::string> paths;
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &h)) return paths;
+    std::vector<char> data(65536);
+    DWORD size = (DWORD)data.size() - 2, type = 0;
+    if (RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type, (BYTE*)data.data(), &size) == 0) {
+        data[size] = data[size + 1] = 0;
+        std::vector<std::string> parts;
+        for (const char* p = data.data(); p < data.data() + size;) {
+            parts.push_back(p);
+            p += parts.back().size() + 1;
+        }
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            if (parts[i + 1].empty()) paths.push_back(parts[i]);
+    }
+    RegCloseKey(h);
+    return paths;
+}
+
+void ClearPendingDeletions() {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &h)) return;
+    RegDeleteValueA(h, "PendingFileRenameOperations");
+    RegCloseKey(h);
+}
+
+std::string Upper(std::string text) {
+    CharUpperBuffA(&text[0], (DWORD)text.size());
+    return text;
+}
+
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size();
+}
+
+class Removal : public ::testing::Test {
+  protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override {
+        app.Kill();
+        Clean();
+    }
+    void Clean() {
+        fixture::ClearScannedTrees();
+        fixture::RemoveTree(kRoot);
+        fixture::RemoveTree(kRoot + "-log");
+        fixture::MakeDirs(kRoot + "-log");
+        for (const char* key : {kRecordKey, kEntryKey})
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        fixture::RemoveTree(kUninstallerFolder);
+        ClearPendingDeletions();
+    }
+    // Runs the setup (or another program) with the arguments, watched for windows.
+    driver::SilentRun Run(const std::string& arguments,
+                          const std::string& exe = driver::WinePath(INSTALLER_EXE)) {
+        return driver::RunWatched("\"" + exe + "\" " + arguments, 60000);
+    }
+    std::string Log() { return fixture::ReadFileText(kLog); }
+    Installer app;
+};
+
+// A dialog install and an unattended one: one line per file with its size and SHA-256, one
+// entry with every value, the uninstaller a byte-equal copy of the setup; installing into a
+// folder again replaces that folder's lines only.
+TEST_F(Removal, AnInstallRecordsEveryFileTheEntryAndTheUninstaller) {
+    const std::string dialogFolder = kRoot + "\\Editor\\Plug-ins";
+    ASSERT_TRUE(fixture::MakeDirs(dialogFolder));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Removal", "PluginPath", dialogFolder);
+    ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE)));
+    app.Click(kInstallAt.x + 30, kInstallAt.y + 9);
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
+    app.Kill();
+    const std::string given = kRoot + "\\Given\\";
+    EXPECT_EQ(0, Run("/S /D=" + given).exitCode);
+
+    std::string sample32 = fixture::ReadFileText(SAMPLE_32), sample64 = fixture::ReadFileText(SAMPLE_64);
+    std::string line32 = std::to_string(sample32.size()) + " " + Sha256(sample32);
+    std::string line64 = std::to_string(sample64.size()) + " " + Sha256(sample64);
+    std::string dialogTarget = Upper(dialogFolder + "\\Quillane\\");
+    std::map<std::string, std::string> expected = {{dialogTarget + "VELLUCENT2.8BF", line32},
+                                                   {dialogTarget + "VELLUCENT2(X64).8BF", line64},
+                                                   {Upper(given) + "VELLUCENT2.8BF", line32},
+                                                   {Upper(given) + "VELLUCENT2(X64).8BF", line64}};
+    auto recorded = [&] {
+        std::map<std::string, std::string> upper;
+        for (const auto& v : Values((std::string(kRecordKey) + "\\Files").c_str()))
+            upper[Upper(v.first)] = v.second;
+        return upper;
+    };
+    EXPECT_EQ(expected, recorded());
+
+    std::map<std::string, std::string> entry = Values(kEntryKey);
+    std::map<std::string, std::string> wanted = {
+        {"DisplayName", PRODUCT_NAME},
+        {"DisplayVersion", PRODUCT_VERSION},
+        {"Publisher", VENDOR_COMPANY},
+        {"DisplayIcon", kUninstaller + ",0"},
+        {"UninstallString", "\"" + kUninstaller + "\" /U"},
+        {"QuietUninstallString", "\"" + kUninstaller + "\" /U /S"},
+        {"InstallLocation", kUninstallerFolder},
+        {"URLInfoAbout", VENDOR_HELP_URL},
+        {"HelpLink", VENDOR_HELP_URL},
+        {"NoModify", "1"},
+        {"NoRepair", "1"},
+        {"EstimatedSize", std::to_string((2 * (sample32.size() + sample64.size()) + 1023) / 1024)},
+    };
+    for (const auto& w : wanted)
+        EXPECT_EQ(w.second, entry[w.first]) << w.first;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    char date[16];
+    wsprintfA(date, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+    EXPECT_EQ(date, entry["InstallDate"]);
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(INSTALLER_EXE)),
+                          fixture::ReadFileText(kUninstaller)));
+
+    // Again into the given folder: its lines are replaced, the other folder's stay.
+    EXPECT_EQ(0, Run("/S /D=" + given).exitCode);
+    EXPECT_EQ(expected, recorded());
+}
+
+// A file changed since it was written is kept and named; the entry stays while something is
+// recorded. Once that file is gone, the next removal takes the record, the entry, the
+// uninstaller and the folder the install made.
+TEST_F(Removal, AChangedFileIsKeptAndTheRestGoesWithTheEntryLast) {
+    const std::string target = kRoot + "\\Made\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    ASSERT_TRUE(fixture::Exists(kUninstaller));
+    fixture::WriteFileText(target + "Vellucent2.8bf", "the user's own build");
+
+    driver::SilentRun first = Run("/U /S /LOG=" + kLog);
+    EXPECT_FALSE(first.sawWindow) << first.windowText;
+    EXPECT_EQ(1603, first.exitCode) << Log();
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, Entries(target));
+    EXPECT_EQ("the user's own build", fixture::ReadFileText(target + "Vellucent2.8bf"));
+    EXPECT_NE(std::string::npos,
+              Log().find("Kept, changed since it was installed: " + target + "Vellucent2.8bf"))
+        << Log();
+    EXPECT_TRUE(KeyExists(kEntryKey));
+    EXPECT_TRUE(fixture::Exists(kUninstaller));
+
+    DeleteFileA((target + "Vellucent2.8bf").c_str());
+    driver::SilentRun second = Run("/U /S /LOG=" + kLog, kUninstaller);
+    EXPECT_FALSE(second.sawWindow) << second.windowText;
+    EXPECT_EQ(0, second.exitCode) << Log();
+    EXPECT_FALSE(fixture::Exists(target));
+    EXPECT_TRUE(fixture::Exists(kRoot + "\\"));  // not made by the install
+    EXPECT_FALSE(KeyExists(kEntryKey));
+    EXPECT_FALSE(KeyExists(kRecordKey));
+    // The uninstaller that ran cannot delete itself: it and its folder go at the restart.
+    std::vector<std::string> pending = PendingDeletions();
+    EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + kUninstaller));
+    EXPECT_NE(pending.end(),
+              std::find(pending.begin(), pending.end(),
+                        "\\??\\" + kUninstallerFolder.substr(0, kUninstallerFolder.size() - 1)));
+}
+
+// /U asks first, listing the folders; No removes nothing; Yes removes and says what.
+TEST_F(Removal, TheRemovalDialogAsksAndThenSaysWhatWasRemoved) {
+    const std::string target = kRoot + "\\Asked\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    struct {
+        int button;
+        long code;
+    } answers[] = {{IDNO, 1602}, {IDYES, 0}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.button);
+        Installer removal;
+        ASSERT_TRUE(removal.Start(driver::WinePath(INSTALLER_EXE), 20000, "/U")) << "no question";
+        std::string question = driver::WindowText(GetDlgItem(removal.dialog, 0xFFFF));
+        EXPECT_NE(std::string::npos, Upper(question).find(Upper(target))) << question;
+        removal.ClickWindow(GetDlgItem(removal.dialog, a.button));
+        if (a.button == IDYES) {
+            HWND result = nullptr;
+            ASSERT_TRUE(driver::WaitUntil(10000, [&] {
+                auto dialogs = driver::DialogsOf(removal.pid());
+                result = dialogs.empty() ? nullptr : dialogs[0];
+                return result && result != removal.dialog && IsWindow(result);
+            }));
+            std::string said = driver::WindowText(GetDlgItem(result, 0xFFFF));
+            EXPECT_NE(std::string::npos, said.find("Removed:")) << said;
+            EXPECT_NE(std::string::npos, Upper(said).find(Upper(target + "Vellucent2.8bf"))) << said;
+            removal.ClickWindow(GetDlgItem(result, IDOK));
+        }
+        EXPECT_EQ(a.code, removal.WaitExit(10000));
+        EXPECT_EQ(a.button == IDNO, fixture::Exists(target + "Vellucent2.8bf"));
+    }
+}
+
+// A plug-in loaded by an editor (open for reading, sharing its deletion) never blocks: the
+// install puts the new one in place and the old one aside for the restart; the removal puts
+// it aside for the restart and says 3010.
+TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
+    const std::string target = kRoot + "\\InUse\\";
+    ASSERT_TRUE(fixture::MakeDirs(target));
+    fixture::WriteFileText(target + "Vellucent2.8bf", "older build");
+    HANDLE held = CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(0, Run("/S /LOG=" + kLog + " /D=" + target).exitCode) << Log();
+    std::vector<std::string> names = Entries(target);
+    ASSERT_EQ(3u, names.size());
+    EXPECT_EQ("Vellucent2(X64).8bf", names[0]);
+    EXPECT_EQ("Vellucent2.8bf", names[1]);
+    const std::string aside = names[2];
+    EXPECT_EQ('~', aside[0]);
+    EXPECT_EQ(std::string::npos, Upper(aside).find(".8BF"));
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
+    std::vector<std::string> pending = PendingDeletions();
+    EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + target + aside));
+    CloseHandle(held);
+
+    // The removal, with the new one loaded now.
+    held = CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    driver::SilentRun removal = Run("/U /S /LOG=" + kLog);
+    CloseHandle(held);
+    EXPECT_FALSE(removal.sawWindow) << removal.windowText;
+    EXPECT_EQ(3010, removal.exitCode) << Log();
+    // The first aside was free by then and went at once; the plug-in in use went aside.
+    names = Entries(target);
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ('~', names[0][0]);
+    EXPECT_NE(aside, names[0]);
+    pending = PendingDeletions();
+    EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + target + names[0]));
+    EXPECT_FALSE(KeyExists(kEntryKey));
+    // A later run removes the asides that are free by then.
+    EXPECT_EQ(0, Run("/S /D=" + target).exitCode);
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), Entries(target));
+}
+
+// Held without delete sharing, an old plug-in can be neither replaced nor renamed: the
+// message says so and names it. A read-only one is reported as read-only.
+TEST_F(Removal, APlugInThatCannotGoAsideOrIsReadOnlyIsReportedAsSuch) {
+    const std::string folder = kRoot + "\\Blocked";
+    const std::string target = folder + "\\Quillane\\";
+    ASSERT_TRUE(fixture::MakeDirs(target));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Removal", "PluginPath", folder);
+    struct {
+        const char* label;
+        bool readOnly;
+        const char* says;
+    } cases[] = {{"held", false, "neither replaced nor renamed"}, {"read-only", true, "read-only"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixture::WriteFileText(target + "Vellucent2.8bf", "older build");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.readOnly)
+            SetFileAttributesA((target + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_READONLY);
+        else
+            held = CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        Installer dialog;
+        ASSERT_TRUE(dialog.Start(driver::WinePath(INSTALLER_EXE)));
+        dialog.Click(kInstallAt.x + 30, kInstallAt.y + 9);
+        HWND box = dialog.WaitForOtherDialog(10000);
+        ASSERT_NE(nullptr, box);
+        std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
+        EXPECT_NE(std::string::npos, message.find(c.says)) << message;
+        EXPECT_NE(std::string::npos, Upper(message).find(Upper(target + "Vellucent2.8bf"))) << message;
+        dialog.Kill();
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        SetFileAttributesA((target + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ("older build", fixture::ReadFileText(target + "Vellucent2.8bf"));
+    }
+}
+
+}  // namespace
