@@ -303,6 +303,9 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         HANDLE old = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && asideName
                          ? OpenIn(folder.handle, fileName, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
                          : nullptr;
+        // Held without sharing its deletion: in use. Anything else (a folder of that name):
+        // a plain failure.
+        bool inUse = old || GetLastError() == ERROR_SHARING_VIOLATION;
         bool placed = false;
         if (old && MoveAsideForRestart(old, folder, nameLength - 1, asideName, kTemporaryDigits + 2)) {
             placed = RenameInFolder(file, folder.handle, fileName);
@@ -320,7 +323,7 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         if (old) CloseHandle(old);
         if (!placed) {
             DiscardThroughHandle(file);
-            return kDeployInUse;
+            return inUse ? kDeployInUse : kDeployWriteFailed;
         }
     }
     CloseHandle(file);

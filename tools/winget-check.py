@@ -39,7 +39,9 @@ def main():
     assert switches["InstallLocation"] == "/D=<INSTALLPATH>" and switches["Log"].startswith("/LOG=")
     assert installer["ElevationRequirement"] == "elevatesSelf" and installer["Scope"] == "machine"
     codes = {c["InstallerReturnCode"] for c in installer["ExpectedReturnCodes"]}
-    assert codes == {2, 1603, 1618, 1639, 1654}, codes
+    assert codes == {2, 1603, 1618, 1639, 1654, 3010}, codes
+    entry = installer["AppsAndFeaturesEntries"][0]
+    assert entry["DisplayVersion"] == installer["PackageVersion"], entry
     print("winget manifests: valid, and they describe", os.path.basename(exe))
 
 

@@ -19,6 +19,7 @@ EXPECTED_RETURN_CODES = [
     (1618, "installInProgress"),       # another copy of the setup is running
     (1639, "invalidParameter"),        # bad command line
     (1654, "systemNotSupported"),      # Windows update KB2533623 missing
+    (3010, "rebootRequiredToFinish"),  # a plug-in in use goes at the next restart
 ]
 
 
@@ -77,6 +78,10 @@ def main():
         + "ElevationRequirement: elevatesSelf\n"
         + "MinimumOSVersion: 6.0.6000.0\n"
         + "ExpectedReturnCodes:\n" + codes
+        + "AppsAndFeaturesEntries:\n"
+        + "  - DisplayName: {}\n".format(quoted(s["PRODUCT_NAME"]))
+        + "    Publisher: {}\n".format(quoted(s["VENDOR_COMPANY"]))
+        + "    DisplayVersion: {}\n".format(quoted(version))
         + "Installers:\n"
         + "  - Architecture: x86\n"
         + "    InstallerUrl: {}\n".format(quoted(s["RELEASE_DOWNLOAD_URL"]))
