@@ -1,19 +1,22 @@
+#include "app/accessible.h"
 #include "app/dialog_state.h"
 #include "app/elements.h"
 #include "app/main_dialog.h"
+#include "app/skin_focus.h"
 #include "app/target_list.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
 
-namespace {
-
-const char kPrompt[] = "Select folder where setup will install files:";
-const char* const kCompletionLines[] = {
+const char kPromptText[] = "Select folder where setup will install files:";
+const char* const kCompletionLines[3] = {
     "   Installation completed. Please",
     "restart your image editor to",
     "activate the plug-ins installed.",
 };
+
+namespace {
+
 
 // Brings the client area to exactly the background's size, keeping the window's centre.
 void FitWindowToBackground(HWND dialog) {
@@ -32,6 +35,13 @@ void FitWindowToBackground(HWND dialog) {
 
 INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.finishedFlag = 0;
+    g_dialog.focusItem = kItemNone;
+    g_dialog.keyboardUsed = 0;
+    // No caption shows it, but screen readers and task lists name the window by it.
+    SetWindowTextA(dialog, PRODUCT_NAME " setup");
+    // Focus marks stay hidden until the keyboard is used.
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    g_dialog.canvas.statusChanged = [](JCanvas* canvas) { AnnounceStatusChange(canvas->hwnd); };
     JCanvas& canvas = g_dialog.canvas;
     HDC setupDC = GetDC(dialog);
     canvas.paintDC = setupDC;
@@ -84,11 +94,12 @@ INT_PTR PaintDialog(HWND dialog) {
     skin->PaintAll();
     const Layout& layout = g_dialog.layout;
     if (!g_dialog.finishedFlag) {
-        skin->PaintText(kPrompt, layout.textX, layout.textY);
+        skin->PaintText(kPromptText, layout.textX, layout.textY);
     } else {
         for (int line = 0; line < 3; ++line)
             skin->PaintText(kCompletionLines[line], layout.completionX, 100 + 16 * line);
     }
+    PaintFocusMark(dialog, g_dialog.canvas.paintDC);
     skin->PaintEnd();
     return 0;
 }

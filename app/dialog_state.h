@@ -32,6 +32,10 @@ constexpr int kCommandInstall = 219;
 constexpr int kCommandHelpPage = 1029;
 constexpr int kCommandComponent = 2000;
 
+// Sent to the dialog by its accessible object: the default action of a SkinItem (wParam).
+// The result is 1 when it was done.
+constexpr UINT WM_SKINACTIVATE = WM_USER + 257;
+
 constexpr int kListText = 400;
 
 // Positions the set-up derives from the background; some change in place, once.
@@ -55,6 +59,9 @@ struct DialogState {
     int browsePosition;  // number of candidate items: where the browse entry was placed
     int browsedFlag;     // 1 while a browsed folder stands right before the browse entry
     int finishedFlag;    // 1 once the install action has run
+    int focusItem;       // the skinned element with the keyboard focus (a SkinItem), 0: none
+    int keyboardUsed;    // 1 once Tab has moved the focus: the focus mark may show
+    int clickingHidden;  // 1 while the dialog itself clicks the hidden button
     BROWSEINFOA pickerRequest;
     Layout layout;
 };

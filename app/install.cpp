@@ -1,11 +1,13 @@
 #include "app/install.h"
 
+#include "app/accessible.h"
 #include "app/desktop_shell.h"
 #include "app/dialog_state.h"
 #include "app/install_record.h"
 #include "app/uninstall_entry.h"
 #include "app/run_log.h"
 #include "app/safe_loading.h"
+#include "app/skin_focus.h"
 #include "app/target_list.h"
 #include "app/vendor.h"
 #include "deploy/payload.h"
@@ -108,11 +110,14 @@ void EnterFinishedState(HWND dialog) {
     HWND list = GetDlgItem(dialog, kTargetList);
     SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
     EnableWindow(list, FALSE);
-    // Enter then means FINISH: the hidden button that took the focus from the list can no
-    // longer be focused or become the default one, whatever Tab and the arrows do.
+    // Enter then means FINISH: FINISH takes the focus (its mark shows only once the keyboard
+    // is used), and Enter on the link opens the link, as before.
     SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
-    EnableWindow(GetDlgItem(dialog, kHiddenButton), FALSE);
-    SetFocus(dialog);
+    SetSkinFocus(dialog, kItemFinish);
+    const int gone[] = {kItemCheckbox, kItemList, kItemInstall, kItemCancel, kItemBadge32, kItemBadge64, kItemPrompt};
+    for (int item : gone) AnnounceShown(dialog, item, false);
+    AnnounceShown(dialog, kItemFinish, true);
+    AnnounceShown(dialog, kItemCompletion, true);
     MoveWindow(list, g_dialog.layout.margin, 1000, 50, 10, TRUE);
     // The old font stays alive while the back buffer still holds it.
     ReplaceNormalFont(CreateSkinFont(16, 0));
@@ -139,7 +144,7 @@ void OpenHelpPage(HWND dialog) {
 INT_PTR OnSkinCommand(HWND dialog, int command) {
     switch (command) {
         case kCommandInstall:
-            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            InstallAction(dialog);
             break;
         case kCommandClose:
             SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -160,10 +165,17 @@ void OnComponentChange(HWND dialog) {
     JElement* install = g_dialog.elements[kSlotInstall];
     if (!install) return;
     if (ComponentSum() != 0) {
-        if (!install->visible) ShowElement(install, 1);
+        if (!install->visible) {
+            ShowElement(install, 1);
+            AnnounceShown(dialog, kItemInstall, true);
+        }
         return;
     }
-    if (install->visible) ShowElement(install, 0);
+    if (install->visible) {
+        ShowElement(install, 0);
+        AnnounceShown(dialog, kItemInstall, false);
+        if (SkinFocus(dialog) == kItemInstall) SetSkinFocus(dialog, kItemCheckbox);
+    }
     JButton* button = static_cast<JButton*>(install);
     InvalidateRect(dialog, &button->rect, TRUE);
 }

@@ -1,7 +1,9 @@
 #include "app/main_dialog.h"
 
+#include "app/accessible.h"
 #include "app/dialog_state.h"
 #include "app/install.h"
+#include "app/skin_focus.h"
 #include "app/target_list.h"
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -13,16 +15,43 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return PaintDialog(dialog);
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDOK:
+                case IDOK: {
+                    // Enter from the dialog manager: on the link or CANCEL it is theirs; else the
+                    // default, INSTALL or FINISH.
+                    int focus = SkinFocus(dialog);
+                    if ((focus == kItemLink || focus == kItemCancel) && ActivateItem(dialog, focus)) return 0;
                     return InstallAction(dialog);
+                }
                 case IDCANCEL:
                     return CloseDialog(dialog);
                 case kTargetList:
                     OnTargetListNotify(dialog, HIWORD(wParam));
                     return 0;
+                case kHiddenButton:
+                    // Space or Enter while a skinned element has the focus (the hidden button
+                    // holds the keyboard for it); Enter without one is the default, INSTALL
+                    // or FINISH. The dialog's own clicks only move the focus.
+                    if (HIWORD(wParam) != BN_CLICKED || g_dialog.clickingHidden) return 0;
+                    if (!ActivateSkinFocus(dialog) && (GetKeyState(VK_RETURN) & 0x8000)) return InstallAction(dialog);
+                    return 0;
                 default:
                     return 0;
             }
+        case WM_NEXTDLGCTL:
+            // Tab and Shift+Tab from the dialog manager: through the skinned elements too.
+            if (LOWORD(lParam)) return 0;
+            MoveSkinFocus(dialog, wParam != 0);
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
+            return 1;
+        case WM_GETOBJECT: {
+            LRESULT answer = AnswerGetObject(dialog, wParam, lParam);
+            if (!answer) return 0;
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
+            return 1;
+        }
+        case WM_SKINACTIVATE:
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, ActivateItem(dialog, (int)wParam) ? 1 : 0);
+            return 1;
         case WM_SKINCOMMAND:
             return OnSkinCommand(dialog, (int)wParam);
         default:

@@ -11,3 +11,8 @@ INT_PTR SetUpDialog(HWND dialog);
 
 // WM_PAINT: background, visible elements, then the prompt or the completion text. Returns 0.
 INT_PTR PaintDialog(HWND dialog);
+
+// The texts the dialog draws: the prompt of the install state, the completion lines of the
+// finished state.
+extern const char kPromptText[];
+extern const char* const kCompletionLines[3];

@@ -1,6 +1,8 @@
 #include "app/target_list.h"
 
+#include "app/accessible.h"
 #include "app/dialog_state.h"
+#include "app/skin_focus.h"
 #include "app/safe_loading.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
@@ -23,7 +25,9 @@ LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 // A clicked push button takes the focus from the list, so the closed list shows no
 // focus rectangle over the skin.
 void ClickHiddenButton(HWND dialog) {
+    g_dialog.clickingHidden = 1;
     SendDlgItemMessageA(dialog, kHiddenButton, BM_CLICK, 0, 0);
+    g_dialog.clickingHidden = 0;
 }
 
 // Asks the user for a folder. Returns 1 with the scratch path holding it (ending with a
@@ -110,7 +114,8 @@ void OnTargetListNotify(HWND dialog, int code) {
     // Once finished, the target is what was installed; nothing may change it or its badges.
     if (g_dialog.finishedFlag) return;
     if (code != CBN_SELCHANGE && code != CBN_SELENDCANCEL) return;
-    ClickHiddenButton(dialog);
+    // A list reached with Tab keeps the focus: the keyboard user goes on from there.
+    if (g_dialog.focusItem != kItemList) ClickHiddenButton(dialog);
     if (code != CBN_SELCHANGE) return;
 
     if (BrowseEntrySelected(dialog)) BrowseIntoList(dialog);
@@ -135,11 +140,17 @@ void UpdateBadgesFor(const char* folder, bool windows64) {
     JElement* badge32 = g_dialog.elements[kSlotBadge32];
     JElement* badge64 = g_dialog.elements[kSlotBadge64];
     // A show always paints; a hide only clears a badge that is up.
+    // Screen readers hear of a badge that comes or goes.
     auto show = [](JElement* badge) {
-        if (badge) ShowElement(badge, 1);
+        if (!badge) return;
+        bool was = badge->visible;
+        ShowElement(badge, 1);
+        if (!was) AnnounceShown(g_dialog.canvas.hwnd, badge == g_dialog.elements[kSlotBadge32] ? kItemBadge32 : kItemBadge64, true);
     };
     auto hide = [](JElement* badge) {
-        if (badge && badge->visible) ShowElement(badge, 0);
+        if (!badge || !badge->visible) return;
+        ShowElement(badge, 0);
+        AnnounceShown(g_dialog.canvas.hwnd, badge == g_dialog.elements[kSlotBadge32] ? kItemBadge32 : kItemBadge64, false);
     };
     VariantList builds = VariantListFor(folder, windows64);
     bool want32 = HasPayloadType(builds, kPayload32);

@@ -189,6 +189,9 @@ bool ResolveFullPath(char* text, int capacity) {
 // and the "(x86)" rule sees the real name. The folder exists: it was probed. A text whose
 // long form does not fit stays as it is.
 void UseLongForm(char* text, int capacity) {
+    // Every short name has a tilde; a text without one is long already, and the file system
+    // need not be asked (discovery meets the same folder in thousands of values).
+    if (!strchr(text, '~')) return;
     char longer[kFolderText];
     DWORD length = GetLongPathNameA(text, longer, sizeof longer);
     if (length >= 3 && length < sizeof longer && longer[1] == ':' && longer[2] == '\\')

@@ -174,6 +174,11 @@ void ShowStatus(JElement* element, int state) {
     ElementDC dc(canvas);
     BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, canvas->backDC, r.left, r.top, SRCCOPY);
     element->statusShown = state;
+    if (state == 1)
+        canvas->statusOf = element;
+    else if (canvas->statusOf == element)
+        canvas->statusOf = nullptr;
+    if (canvas->statusChanged) canvas->statusChanged(canvas);
 }
 
 ElementDC::ElementDC(JCanvas* canvas) : canvas_(canvas), dc_(canvas->paintDC), own_(false) {

@@ -21,6 +21,8 @@ struct JCanvas {
     JBitmap* background;
     JElement* elements[kCanvasElements];  // creation order = paint order = dispatch order
     RECT statusRect;
+    JElement* statusOf;            // whose hover text the status strip shows; null: none
+    void (*statusChanged)(JCanvas*);  // told after every change of the status strip; may be null
 };
 
 // Drawing resources every element shares; made by the first Attach, kept for the process.

@@ -306,7 +306,8 @@ TEST_F(InstallOutcome, AMissingBuildIsReportedAndNeverFinishes) {
 }
 
 // Finished is final: the keys that would reach the list change nothing, and nothing
-// repaints a badge over the completion text; Enter then ends the dialog with 0.
+// repaints a badge over the completion text; Enter (FINISH has the focus) then ends the
+// dialog with 0.
 TEST_F(InstallOutcome, TheFinishedStateTakesNoKeyboardInputButTheWayOut) {
     std::string target = Seed(kRoot + "\\Keys");
     Seed(kRoot + "\\Keys64 (64 Bit)", "PluginPath2");
@@ -320,7 +321,7 @@ TEST_F(InstallOutcome, TheFinishedStateTakesNoKeyboardInputButTheWayOut) {
     Capture before = Settled();
 
     SetForegroundWindow(app.dialog);
-    driver::PressKeys({VK_TAB, VK_DOWN, VK_DOWN, VK_TAB, VK_UP, VK_RIGHT, VK_SPACE, VK_F4});
+    driver::PressKeys({VK_DOWN, VK_DOWN, VK_UP, VK_RIGHT, VK_F4, VK_HOME, VK_END});
     // The keys are in the input queue before the barrier's pointer moves.
     ASSERT_TRUE(app.InputBarrier());
     EXPECT_EQ(0, (int)SendMessageW(list, CB_GETCURSEL, 0, 0));

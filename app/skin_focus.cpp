@@ -1,0 +1,230 @@
+#include "app/skin_focus.h"
+
+#include "app/dialog_state.h"
+#include "app/main_dialog.h"
+#include "skin/anchor.h"
+#include "skin/button.h"
+#include "skin/selector.h"
+
+namespace {
+
+JElement* ElementOf(int item) {
+    JElement** slot = g_dialog.elements;
+    switch (item) {
+        case kItemLink:
+            return slot[kSlotAnchor];
+        case kItemCheckbox:
+            return slot[kSlotFirstComponent];
+        case kItemInstall:
+            return slot[kSlotInstall];
+        case kItemCancel:
+            return slot[kSlotCancel];
+        case kItemFinish:
+            return slot[kSlotFinish];
+        case kItemBadge32:
+            return slot[kSlotBadge32];
+        case kItemBadge64:
+            return slot[kSlotBadge64];
+        default:
+            return nullptr;
+    }
+}
+
+HWND List() {
+    return g_dialog.canvas.hwnd ? GetDlgItem(g_dialog.canvas.hwnd, kTargetList) : nullptr;
+}
+
+// The extent of a text in the skin's font at a place.
+RECT TextRect(const char* text, int x, int y) {
+    RECT r = {x, y, x, y};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, g_skin.normalFont);
+    SIZE extent = {};
+    if (GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent)) {
+        r.right = x + extent.cx;
+        r.bottom = y + extent.cy;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return r;
+}
+
+// The mark's place: the element with a little room around it, so that the element's own
+// repaints never touch the mark.
+bool MarkRect(int item, RECT* r) {
+    if (item == kItemNone || item == kItemList || !ItemRect(item, r)) return false;
+    InflateRect(r, 3, 3);
+    return true;
+}
+
+void InvalidateMark(HWND dialog, int item) {
+    RECT r;
+    if (!MarkRect(item, &r)) return;
+    InflateRect(&r, 1, 1);
+    InvalidateRect(dialog, &r, FALSE);
+}
+
+// The items that take the focus, in reading order.
+const int kTabOrder[] = {kItemLink, kItemCheckbox, kItemList, kItemInstall, kItemCancel, kItemFinish};
+
+}  // namespace
+
+bool ItemVisible(int item) {
+    if (item == kItemList) return !g_dialog.finishedFlag;
+    if (item == kItemPrompt || item == kItemStatus) return !g_dialog.finishedFlag || item == kItemStatus;
+    if (item == kItemCompletion) return g_dialog.finishedFlag != 0;
+    JElement* element = ElementOf(item);
+    return element && element->visible;
+}
+
+bool ItemFocusable(int item) {
+    if (item == kItemList) {
+        HWND list = List();
+        return list && !g_dialog.finishedFlag && IsWindowEnabled(list);
+    }
+    if (item == kItemCheckbox && g_dialog.finishedFlag) return false;
+    JElement* element = ElementOf(item);
+    return element && element->visible && element->active && item <= kItemFinish;
+}
+
+bool ItemRect(int item, RECT* r) {
+    const Layout& layout = g_dialog.layout;
+    switch (item) {
+        case kItemLink:
+            if (!g_dialog.elements[kSlotAnchor]) return false;
+            *r = static_cast<JAncor*>(g_dialog.elements[kSlotAnchor])->linkRect;
+            return true;
+        case kItemCheckbox: {
+            auto* box = static_cast<JSelector*>(g_dialog.elements[kSlotFirstComponent]);
+            if (!box) return false;
+            RECT label = TextRect(box->labelText, box->frameRect.left + box->labelDx,
+                                  box->frameRect.top - box->labelDy);
+            UnionRect(r, &box->frameRect, &label);
+            return true;
+        }
+        case kItemList: {
+            HWND list = List();
+            if (!list) return false;
+            GetWindowRect(list, r);
+            MapWindowPoints(nullptr, g_dialog.canvas.hwnd, (POINT*)r, 2);
+            return true;
+        }
+        case kItemInstall:
+        case kItemCancel:
+        case kItemFinish:
+        case kItemBadge32:
+        case kItemBadge64: {
+            JElement* element = ElementOf(item);
+            if (!element) return false;
+            *r = static_cast<JButton*>(element)->rect;
+            return true;
+        }
+        case kItemPrompt:
+            *r = TextRect(kPromptText, layout.textX, layout.textY);
+            return true;
+        case kItemStatus:
+            *r = g_dialog.canvas.statusRect;
+            return true;
+        case kItemCompletion: {
+            SetRectEmpty(r);
+            for (int line = 0; line < 3; ++line) {
+                RECT one = TextRect(kCompletionLines[line], layout.completionX, 100 + 16 * line);
+                UnionRect(r, r, &one);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool FocusMarksShown(HWND dialog) {
+    return g_dialog.keyboardUsed && !(SendMessageA(dialog, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+int SkinFocus(HWND dialog) {
+    int item = g_dialog.focusItem;
+    if (item == kItemList && GetFocus() != GetDlgItem(dialog, kTargetList)) return kItemNone;
+    if (item != kItemList && item != kItemNone && GetFocus() != GetDlgItem(dialog, kHiddenButton))
+        return kItemNone;
+    return item;
+}
+
+void SetSkinFocus(HWND dialog, int item) {
+    int old = g_dialog.focusItem;
+    g_dialog.focusItem = item;
+    if (item == kItemList)
+        SetFocus(GetDlgItem(dialog, kTargetList));
+    else if (GetFocus() != GetDlgItem(dialog, kHiddenButton))
+        SetFocus(GetDlgItem(dialog, kHiddenButton));
+    if (old != item) InvalidateMark(dialog, old);
+    InvalidateMark(dialog, item);
+    if (item != kItemNone) NotifyWinEvent(EVENT_OBJECT_FOCUS, dialog, OBJID_CLIENT, item);
+}
+
+void MoveSkinFocus(HWND dialog, bool backwards) {
+    // The keyboard is in use: from now on the focus shows.
+    g_dialog.keyboardUsed = 1;
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    const int count = sizeof kTabOrder / sizeof kTabOrder[0];
+    int current = -1;
+    int focused = SkinFocus(dialog);
+    for (int i = 0; i < count; ++i)
+        if (kTabOrder[i] == focused) current = i;
+    for (int step = 1; step <= count; ++step) {
+        int i = current < 0 ? (backwards ? count - step : step - 1)
+                            : ((current + (backwards ? -step : step)) % count + count) % count;
+        if (ItemFocusable(kTabOrder[i])) {
+            SetSkinFocus(dialog, kTabOrder[i]);
+            return;
+        }
+    }
+}
+
+bool ActivateItem(HWND dialog, int item) {
+    if (!ItemFocusable(item)) return false;
+    switch (item) {
+        case kItemLink: {
+            auto* link = static_cast<JAncor*>(g_dialog.elements[kSlotAnchor]);
+            link->visited = 1;
+            Repaint(link);
+            PostMessageA(dialog, WM_SKINCOMMAND, link->commandId, 0);
+            return true;
+        }
+        case kItemCheckbox: {
+            // As a click does: checked (2) and unchecked (0) in turn.
+            auto* box = static_cast<JSelector*>(g_dialog.elements[kSlotFirstComponent]);
+            box->value = box->value >= 2 ? 0 : 2;
+            Repaint(box);
+            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, dialog, OBJID_CLIENT, kItemCheckbox);
+            PostMessageA(dialog, WM_SKINCOMMAND, box->commandId, 0);
+            return true;
+        }
+        case kItemList:
+            SendDlgItemMessageA(dialog, kTargetList, CB_SHOWDROPDOWN, TRUE, 0);
+            return true;
+        case kItemInstall:
+        case kItemCancel:
+        case kItemFinish:
+            PostMessageA(dialog, WM_SKINCOMMAND, ElementOf(item)->commandId, 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ActivateSkinFocus(HWND dialog) {
+    int item = SkinFocus(dialog);
+    return item != kItemNone && item != kItemList && ActivateItem(dialog, item);
+}
+
+void PaintFocusMark(HWND dialog, HDC dc) {
+    RECT r;
+    int item = SkinFocus(dialog);
+    if (!FocusMarksShown(dialog) || !ItemVisible(item) || !MarkRect(item, &r)) return;
+    COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    DrawFocusRect(dc, &r);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+}
