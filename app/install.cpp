@@ -162,6 +162,8 @@ INT_PTR OnSkinCommand(HWND dialog, int command) {
 }
 
 void OnComponentChange(HWND dialog) {
+    // Clicked or pressed with the keyboard: screen readers hear the new state.
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, dialog, OBJID_CLIENT, kItemCheckbox);
     JElement* install = g_dialog.elements[kSlotInstall];
     if (!install) return;
     if (ComponentSum() != 0) {

@@ -196,7 +196,6 @@ bool ActivateItem(HWND dialog, int item) {
             auto* box = static_cast<JSelector*>(g_dialog.elements[kSlotFirstComponent]);
             box->value = box->value >= 2 ? 0 : 2;
             Repaint(box);
-            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, dialog, OBJID_CLIENT, kItemCheckbox);
             PostMessageA(dialog, WM_SKINCOMMAND, box->commandId, 0);
             return true;
         }
