@@ -6,13 +6,6 @@ const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup"
 
 namespace {
 
-// The 32-bit view in both builds: what the 32-bit release reads and writes on 64-bit Windows.
-#ifdef _WIN64
-constexpr REGSAM kView = KEY_WOW64_32KEY;
-#else
-constexpr REGSAM kView = 0;
-#endif
-
 // One subkey of the record, opened for the call's length.
 struct RecordKey {
     HKEY key = nullptr;
@@ -22,9 +15,9 @@ struct RecordKey {
         AppendText(path, sizeof path, "\\");
         AppendText(path, sizeof path, part);
         if (create)
-            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_READ | KEY_WRITE | kView, nullptr,
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_READ | KEY_WRITE | kMachineView, nullptr,
                             &key, nullptr);
-        else if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kView, &key) !=
+        else if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key) !=
                  ERROR_SUCCESS)
             key = nullptr;
     }
@@ -190,8 +183,8 @@ void DeleteRecord() {
     if (leaf == parent) return;
     leaf[-1] = 0;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS | kView, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS | kMachineView, &key) != ERROR_SUCCESS) return;
     RegDeleteTreeA(key, leaf);
-    RegDeleteKeyExA(key, leaf, kView, 0);
+    RegDeleteKeyExA(key, leaf, kMachineView, 0);
     RegCloseKey(key);
 }

@@ -8,6 +8,14 @@
 #include "deploy/file_hash.h"
 #include "deploy/payload.h"
 
+// The registry view of the record and of the Apps & features entry: the 32-bit one, where
+// the 32-bit release writes them on 64-bit Windows, in both builds.
+#ifdef _WIN64
+constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
+#else
+constexpr REGSAM kMachineView = 0;
+#endif
+
 struct RecordedFile {
     char path[kPathText];
     ULONGLONG size;

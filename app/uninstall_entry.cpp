@@ -12,12 +12,6 @@ const char kUninstallKey[] =
 
 namespace {
 
-#ifdef _WIN64
-constexpr REGSAM kView = KEY_WOW64_32KEY;
-#else
-constexpr REGSAM kView = 0;
-#endif
-
 const char kUninstallerName[] = "uninstall.exe";
 
 // Program Files\<vendor>\<product>\ (ending with a backslash); the vendor folder when
@@ -67,7 +61,7 @@ void SetNumber(HKEY key, const char* name, DWORD number) {
 
 bool WriteEntry(const char* uninstaller, const char* folder) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | kView, nullptr, &key,
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | kMachineView, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return false;
     char text[MAX_PATH + 32];
@@ -138,8 +132,8 @@ bool WriteUninstaller() {
 bool RemoveUninstaller() {
     HKEY uninstall;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                      KEY_ALL_ACCESS | kView, &uninstall) == ERROR_SUCCESS) {
-        RegDeleteKeyExA(uninstall, VENDOR_COMPANY " " PRODUCT_NAME, kView, 0);
+                      KEY_ALL_ACCESS | kMachineView, &uninstall) == ERROR_SUCCESS) {
+        RegDeleteKeyExA(uninstall, VENDOR_COMPANY " " PRODUCT_NAME, kMachineView, 0);
         RegCloseKey(uninstall);
     }
     char vendor[MAX_PATH], folder[MAX_PATH], uninstaller[MAX_PATH];

@@ -57,9 +57,11 @@ PEER=$(win "$OUT/nsis-peer.exe")
   echo "## Benchmark ($RUNS paired runs each; Wine, x64 build, one core)"
   echo
   run_in wine-bench-demo startup "demo registry" "$RUNS" "$INSTALLER" "$FLOOR" "$PEER"
+  run_in wine-bench-demo breakdown "demo registry" "$RUNS"
   run_in wine-bench-big seed-big
   run_in wine-bench-big discovery "$RUNS"
   run_in wine-bench-big startup "big registry" "$RUNS" "$INSTALLER" "$FLOOR"
+  run_in wine-bench-big breakdown "big registry" "$RUNS"
   run_in wine-bench-big deploy "$RUNS" "$(win "$B64/tests/bench/bench_payload.dll")"
   own=$("$ROOT/tools/own-bytes.sh" "$ROOT/dist/VellucentSetup.exe")
   # The release is 32-bit: its peer is the smallest 32-bit stub.

@@ -30,6 +30,13 @@ inline BITMAPINFO TopDown32(int width, int height) {
     return header;
 }
 
+// Byte equality without printing whole modules on failure.
+inline ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
+                                         << (expected.size() == actual.size() ? " (content differs)" : "");
+}
+
 // The pixels of a 24-bit bitmap resource of a module.
 inline Capture LoadBitmapPixels(HMODULE module, int id) {
     Capture out;

@@ -17,6 +17,7 @@
 namespace {
 
 using driver::Installer;
+using driver::SameBytes;
 
 const std::string kRoot = "C:\\e2e-removal";
 const std::string kLog = kRoot + "-log\\run.log";
@@ -46,20 +47,6 @@ std::string Sha256(const std::string& bytes) {
     if (hash) CryptDestroyHash(hash);
     if (provider) CryptReleaseContext(provider, 0);
     return out;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = fd.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The values of a key of the 32-bit view (where the 32-bit release writes): name -> text
@@ -117,11 +104,6 @@ void ClearPendingDeletions() {
 std::string Upper(std::string text) {
     CharUpperBuffA(&text[0], (DWORD)text.size());
     return text;
-}
-
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
-    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size();
 }
 
 class Removal : public ::testing::Test {
@@ -223,7 +205,7 @@ TEST_F(Removal, AChangedFileIsKeptAndTheRestGoesWithTheEntryLast) {
     driver::SilentRun first = Run("/U /S /LOG=" + kLog);
     EXPECT_FALSE(first.sawWindow) << first.windowText;
     EXPECT_EQ(1603, first.exitCode) << Log();
-    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, Entries(target));
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, fixture::NamesIn(target));
     EXPECT_EQ("the user's own build", fixture::ReadFileText(target + "Vellucent2.8bf"));
     EXPECT_NE(std::string::npos,
               Log().find("Kept, changed since it was installed: " + target + "Vellucent2.8bf"))
@@ -291,7 +273,7 @@ TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     EXPECT_EQ(0, Run("/S /LOG=" + kLog + " /D=" + target).exitCode) << Log();
-    std::vector<std::string> names = Entries(target);
+    std::vector<std::string> names = fixture::NamesIn(target);
     ASSERT_EQ(3u, names.size());
     EXPECT_EQ("Vellucent2(X64).8bf", names[0]);
     EXPECT_EQ("Vellucent2.8bf", names[1]);
@@ -313,7 +295,7 @@ TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
     EXPECT_FALSE(removal.sawWindow) << removal.windowText;
     EXPECT_EQ(3010, removal.exitCode) << Log();
     // The first aside was free by then and went at once; the plug-in in use went aside.
-    names = Entries(target);
+    names = fixture::NamesIn(target);
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ('~', names[0][0]);
     EXPECT_NE(aside, names[0]);
@@ -322,7 +304,7 @@ TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
     EXPECT_FALSE(KeyExists(kEntryKey));
     // A later run removes the asides that are free by then.
     EXPECT_EQ(0, Run("/S /D=" + target).exitCode);
-    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), Entries(target));
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), fixture::NamesIn(target));
 }
 
 // Held without delete sharing, an old plug-in can be neither replaced nor renamed: the

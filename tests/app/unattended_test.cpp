@@ -15,34 +15,15 @@
 namespace {
 
 using driver::Installer;
+using driver::SameBytes;
 using driver::SilentRun;
 
 const std::string kRoot = "C:\\e2e-silent";
 const std::string kLog = kRoot + "-log\\setup.log";
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = fd.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// Byte equality without printing whole modules on failure.
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
-    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size();
 }
 
 SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTALLER_EXE) {
@@ -93,7 +74,7 @@ TEST_F(Unattended, InstallsIntoEveryDiscoveredFolderWithItsBuildsAndNoWindow) {
     std::string log = Log();
     for (const auto& e : expected) {
         SCOPED_TRACE(e.target);
-        EXPECT_EQ(e.files, Entries(e.target));
+        EXPECT_EQ(e.files, fixture::NamesIn(e.target));
         EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(e.target + "Vellucent2.8bf")));
         if (e.files.size() == 2)
             EXPECT_TRUE(SameBytes(sample64, fixture::ReadFileText(e.target + "Vellucent2(X64).8bf")));
@@ -132,7 +113,7 @@ TEST_F(Unattended, AGivenFolderIsMadeAndIsTheOnlyOneInstalledInto) {
         SilentRun run = RunSetup(c.arguments);
         EXPECT_FALSE(run.sawWindow) << run.windowText;
         EXPECT_EQ(0, run.exitCode);
-        EXPECT_EQ(kPair, Entries(c.folder));
+        EXPECT_EQ(kPair, fixture::NamesIn(c.folder));
         EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64),
                               fixture::ReadFileText(c.folder + "Vellucent2(X64).8bf")));
     }
@@ -193,7 +174,7 @@ TEST_F(Unattended, NoFolderFoundGivesItsOwnCodeAndWritesNothing) {
     EXPECT_FALSE(run.sawWindow) << run.windowText;
     EXPECT_EQ(2, run.exitCode);
     EXPECT_TRUE(Contains(Log(), "No plug-in folder found")) << Log();
-    EXPECT_TRUE(Entries(kRoot + "\\").empty());
+    EXPECT_TRUE(fixture::NamesIn(kRoot + "\\").empty());
 }
 
 // A bad command line installs nothing: 1639, silently with /S, with the usage otherwise.
@@ -239,7 +220,7 @@ TEST_F(Unattended, TheDialogOpensWithTheGivenFolderSelected) {
     EXPECT_EQ("******** BROWSE ********", items[2]);
     EXPECT_EQ(1, app.Selection());
     app.Click(375 + 30, 271 + 9);
-    EXPECT_TRUE(driver::WaitUntil(10000, [&] { return Entries(given) == kPair; }));
+    EXPECT_TRUE(driver::WaitUntil(10000, [&] { return fixture::NamesIn(given) == kPair; }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //   bench discovery RUNS                 product walk, held-handle floor, by-path walk
 //   bench startup LABEL RUNS EXE...      process start to a stable first paint, in turn
 //   bench deploy RUNS MODULE             payload writes against CopyFileA and a flush
+//   bench breakdown LABEL RUNS           the parts of a start-up, each run in a fresh process
 // Each mode prints markdown table rows.
 #include <windows.h>
 
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/safe_loading.h"
+#include "app/target_list.h"
+#include "app/uninstall.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
@@ -309,17 +313,36 @@ double StartToStablePaint(const std::string& command) {
 
 int Startup(const char* label, int runs, int count, char** programs) {
     std::vector<std::vector<double>> times(count);
-    for (int i = 0; i < runs; ++i)
+    // On the big registry the floor is the empty dialog plus a walk that only holds and
+    // reads the same keys, paired run by run.
+    bool big = strstr(label, "big") != nullptr;
+    std::vector<double> walks;
+    for (int i = 0; i < runs; ++i) {
         for (int p = 0; p < count; ++p) {
             times[p].push_back(StartToStablePaint(std::string("\"") + programs[p] + "\""));
             fprintf(stderr, "startup %s: %s %.1f ms\n", label, programs[p], times[p].back());
         }
+        if (big) {
+            double t = Now();
+            FloorDiscovery();
+            walks.push_back(Now() - t);
+        }
+    }
     printf("### Start-up to the first full paint, %s\n\n", label);
     printf("| program | runs | median | min | max |\n|---|---|---|---|---|\n");
     const char* names[] = {"the installer", "floor: empty dialog, 50 ms pause", "NSIS installer, same two files"};
     for (int p = 0; p < count; ++p) Row(names[p], times[p], "ms");
+    if (big) {
+        Row("floor: held-handle walk, nothing done", walks, "ms");
+        std::vector<double> sum;
+        for (size_t i = 0; i < walks.size(); ++i) sum.push_back(walks[i] + times[1][i]);
+        printf("\n| comparison | runs | median | min | max | goal |\n|---|---|---|---|---|---|\n");
+        Ratio("installer / (empty dialog + held walk)", times[0], sum, "at most 1.15x");
+        printf("\n");
+        return 0;
+    }
     printf("\n| comparison | runs | median | min | max | goal |\n|---|---|---|---|---|---|\n");
-    Ratio("installer / floor", times[0], times[1], strstr(label, "big") ? "at most 2x" : "at most 1.2x");
+    Ratio("installer / floor", times[0], times[1], "at most 1.2x");
     if (count > 2) {
         std::vector<double> lessPause;
         for (double t : times[0]) lessPause.push_back(t - 50);
@@ -382,6 +405,57 @@ int Deploy(int runs, const char* modulePath) {
     return 0;
 }
 
+// ---- where start-up goes ----
+// One start-up's own parts, in a fresh process as the installer has them: the DLL search
+// restriction with its system DLLs loaded ahead, the discovery, and the look for old plug-ins
+// left aside. Written as three numbers to the file.
+int BreakdownOnce(const char* path) {
+    double t0 = Now();
+    RestrictDllSearch(GetModuleHandleA("kernel32.dll"));
+    double t1 = Now();
+    g_folders.Reset();
+    DiscoverFolders();
+    double t2 = Now();
+    CleanUpAsides();
+    double t3 = Now();
+    FILE* out = fopen(path, "w");
+    if (!out) return 1;
+    fprintf(out, "%f %f %f\n", t1 - t0, t2 - t1, t3 - t2);
+    fclose(out);
+    return 0;
+}
+
+int Breakdown(const char* label, int runs) {
+    std::vector<double> dlls, discovery, asides;
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const char* file = "C:\\bench-breakdown.txt";
+    for (int i = 0; i < runs; ++i) {
+        std::string command = std::string("\"") + self + "\" breakdown-once " + file;
+        STARTUPINFOA si = {sizeof si};
+        PROCESS_INFORMATION pi;
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        WaitForSingleObject(pi.hProcess, 120000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        double a = 0, b = 0, c = 0;
+        FILE* in = fopen(file, "r");
+        if (!in || fscanf(in, "%lf %lf %lf", &a, &b, &c) != 3) return printf("breakdown failed\n"), 1;
+        fclose(in);
+        dlls.push_back(a);
+        discovery.push_back(b);
+        asides.push_back(c);
+    }
+    DeleteFileA(file);
+    printf("### Where start-up goes, %s (each part in a fresh process)\n\n", label);
+    printf("| part | runs | median | min | max |\n|---|---|---|---|---|\n");
+    Row("DLL search restricted, system DLLs loaded ahead", dlls, "ms");
+    Row("discovery: registry walks, probes, install log", discovery, "ms");
+    Row("old plug-ins left aside looked for", asides, "ms");
+    printf("\nThe rest of the start-up is the process, the dialog, the skin and the first paint.\n\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,6 +464,9 @@ int main(int argc, char** argv) {
     if (mode == "discovery" && argc > 2) return Discovery(atoi(argv[2]));
     if (mode == "startup" && argc > 4) return Startup(argv[2], atoi(argv[3]), argc - 4, argv + 4);
     if (mode == "deploy" && argc > 3) return Deploy(atoi(argv[2]), argv[3]);
-    fprintf(stderr, "usage: bench seed-big | discovery RUNS | startup LABEL RUNS EXE... | deploy RUNS MODULE\n");
+    if (mode == "breakdown" && argc > 3) return Breakdown(argv[2], atoi(argv[3]));
+    if (mode == "breakdown-once" && argc > 2) return BreakdownOnce(argv[2]);
+    fprintf(stderr, "usage: bench seed-big | discovery RUNS | startup LABEL RUNS EXE... | deploy RUNS MODULE | "
+                    "breakdown LABEL RUNS\n");
     return 2;
 }

@@ -20,20 +20,6 @@ namespace {
 const char kRoot[] = "C:\\vfw";
 const char kTarget[] = "C:\\vfw\\Plugins\\Quillane\\";
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = fd.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A random source that gives scripted nibbles: call n fills every byte with script[n].
 std::vector<BYTE> g_script;
 size_t g_calls;
@@ -114,9 +100,9 @@ TEST_F(FolderWriter, ATakenNameIsNeverOpenedAndAFreshOneIsDrawn) {
     EXPECT_EQ(1, g_deploy.outcome.written);
     EXPECT_EQ(3u, g_calls);
     EXPECT_EQ("mine", fixture::ReadFileText(target + "~000000000000"));
-    EXPECT_TRUE(NamesIn(target + "~111111111111\\").empty());
+    EXPECT_TRUE(fixture::NamesIn(target + "~111111111111\\").empty());
     EXPECT_EQ((std::vector<std::string>{"Vellucent2.8bf", "~000000000000", "~111111111111"}),
-              NamesIn(target));
+              fixture::NamesIn(target));
     EXPECT_EQ(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf"));
 }
 
@@ -126,7 +112,7 @@ TEST_F(FolderWriter, AGeneratorThatFailsWritesNothing) {
     DeployPayloadType(kPayload32);
     EXPECT_EQ(0, g_deploy.outcome.written);
     EXPECT_EQ(1, g_deploy.outcome.failed);
-    EXPECT_TRUE(NamesIn(kTarget).empty());
+    EXPECT_TRUE(fixture::NamesIn(kTarget).empty());
 }
 
 // While the install holds its temporary file and folder, another program can neither delete
@@ -161,7 +147,7 @@ TEST_F(FolderWriter, HeldFilesAndFoldersCannotBeSwappedAndAFailedReplaceLeavesNo
     ASSERT_FALSE(temporary.empty());
     EXPECT_EQ(1, g_deploy.outcome.failed);
     EXPECT_EQ(kDeployWriteFailed, g_deploy.outcome.firstReason);
-    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, NamesIn(target));
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, fixture::NamesIn(target));
     EXPECT_TRUE(fixture::Exists(target + "Vellucent2.8bf\\"));
     // The folder was not made by the install: it stays.
     EXPECT_TRUE(fixture::Exists(target));
@@ -180,7 +166,7 @@ TEST_F(FolderWriter, AFileOutsideTheResolvedFolderIsNeverPutInPlace) {
     EXPECT_EQ(1, g_deploy.outcome.failed);
     EXPECT_EQ(kDeployFolderMoved, g_deploy.outcome.firstReason);
     EXPECT_EQ("old", fixture::ReadFileText(target + "Vellucent2.8bf"));
-    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, NamesIn(target));
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, fixture::NamesIn(target));
 }
 
 // A folder made for the install goes again when the install fails and left it empty,
@@ -237,7 +223,7 @@ TEST_F(FolderWriter, AReplaceIsWholeAndLeavesOnlyThePlugIn) {
     CloseTargetFolder(0);
     EXPECT_EQ(3, g_deploy.outcome.written);
     EXPECT_EQ(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf"));
-    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, NamesIn(target));
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, fixture::NamesIn(target));
 }
 
 }  // namespace

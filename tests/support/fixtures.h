@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,22 @@ inline bool MakeFolderLink(const std::string& unixLink, const std::string& unixT
 
 // Removes a link made by MakeFolderLink (never what it points to).
 inline void RemoveFolderLink(const std::string& unixLink) { RunUnix("rm -f '" + unixLink + "'"); }
+
+// Every name in a folder (files and folders, "." and ".." left out), sorted; folder ends
+// with a backslash.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
