@@ -36,6 +36,10 @@ constexpr int kCommandComponent = 2000;
 // The result is 1 when it was done.
 constexpr UINT WM_SKINACTIVATE = WM_USER + 257;
 
+// Posted to the dialog when it is activated again: the keyboard goes back to the skinned
+// element that had the focus (the dialog manager gives it to the dialog itself otherwise).
+constexpr UINT WM_SKINREFOCUS = WM_USER + 258;
+
 constexpr int kListText = 400;
 
 // Positions the set-up derives from the background; some change in place, once.

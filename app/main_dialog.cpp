@@ -49,6 +49,16 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
             return 1;
         }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(dialog, WM_SKINREFOCUS, 0, 0);
+            return 0;
+        case WM_SKINREFOCUS: {
+            int item = g_dialog.focusItem;
+            if (item != kItemNone && item != kItemList && GetForegroundWindow() == dialog &&
+                GetFocus() != GetDlgItem(dialog, kHiddenButton))
+                SetFocus(GetDlgItem(dialog, kHiddenButton));
+            return 1;
+        }
         case WM_SKINACTIVATE:
             SetWindowLongPtrA(dialog, DWLP_MSGRESULT, ActivateItem(dialog, (int)wParam) ? 1 : 0);
             return 1;

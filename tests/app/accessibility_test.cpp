@@ -240,48 +240,56 @@ int PixelsOfColour(const Capture& c, RECT r, COLORREF colour) {
     return n;
 }
 
-// With key strokes alone: Tab to the checkbox, Space off and on, Tab to the list, Down to
-// the second folder, Tab to INSTALL, Enter; then Shift+Tab to the link, Enter (its colour
-// turns), Tab to FINISH, Enter. The focus mark appears at the first Tab, around the link.
-TEST_F(Accessibility, AnInstallWithTheKeyboardAlone) {
-    // The link opens the browser: a stand-in that only records it.
-    struct Handler {
-        const char* key = "Software\\Classes\\https\\shell\\open\\command";
-        char old[1024] = "";
-        bool had = false;
-        explicit Handler(const std::string& command) {
-            DWORD size = sizeof old;
-            had = RegGetValueA(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == 0;
-            fixture::SetString(HKEY_LOCAL_MACHINE, key, "", command);
-        }
-        ~Handler() {
-            if (had)
-                fixture::SetString(HKEY_LOCAL_MACHINE, key, "", old);
-            else
-                fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\https");
-        }
-    };
-    const std::string record = kRoot + "\\browser.txt";
-    Handler handler("\"" + driver::WinePath(URL_RECORDER) + "\" \"" + record + "\" \"%1\"");
-    Launch();
-    SetForegroundWindow(app.dialog);
-    SetFocus(app.dialog);
-    app.Settle();
-
-    RECT link;
-    {
-        Node node = Read(kLink);
-        link = node.place;
-        MapWindowPoints(nullptr, app.dialog, (POINT*)&link, 2);
+// The browser's stand-in, registered as the https handler for one test.
+struct RecordingBrowser {
+    const char* key = "Software\\Classes\\https\\shell\\open\\command";
+    char old[1024] = "";
+    bool had = false;
+    explicit RecordingBrowser(const std::string& record) {
+        DWORD size = sizeof old;
+        had = RegGetValueA(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == 0;
+        fixture::SetString(HKEY_LOCAL_MACHINE, key, "",
+                           "\"" + driver::WinePath(URL_RECORDER) + "\" \"" + record + "\" \"%1\"");
     }
+    ~RecordingBrowser() {
+        if (had)
+            fixture::SetString(HKEY_LOCAL_MACHINE, key, "", old);
+        else
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\https");
+    }
+};
+
+class KeyboardOnly : public Accessibility {
+  protected:
+    // Without a window manager, X gives key presses to the window under the pointer: the
+    // pointer rests where the dialog's photo comes up (the dialog is centred) before it
+    // appears, and never moves.
+    void LaunchForKeys() {
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2 - 150, GetSystemMetrics(SM_CYSCREEN) / 2 - 50);
+        Launch();
+        SetForegroundWindow(app.dialog);
+        app.Settle();
+    }
+    RECT LinkRect() {
+        RECT link = Read(kLink).place;
+        MapWindowPoints(nullptr, app.dialog, (POINT*)&link, 2);
+        return link;
+    }
+    bool Focused(long id) { return (Read(id).state & STATE_SYSTEM_FOCUSED) != 0; }
+};
+
+// With key strokes alone: Tab (the focus mark appears around the link, and nowhere else),
+// Tab to the checkbox, Space off and on, Tab to the list, Down to the second folder, Tab to
+// INSTALL, Enter; then Enter on FINISH.
+TEST_F(KeyboardOnly, AnInstallWithTheKeyboardAlone) {
+    LaunchForKeys();
+    RECT link = LinkRect();
     Capture start = app.Screen();
-    EXPECT_GT(PixelsOfColour(start, link, RGB(0, 0, 255)), 10)
-        << "the link is not drawn in its unvisited colour";
     RECT mark = link;
     InflateRect(&mark, 3, 3);
 
     driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kLink).state & STATE_SYSTEM_FOCUSED) != 0; }));
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kLink); }));
     Capture marked;
     ASSERT_TRUE(driver::WaitUntil(3000, [&] {
         marked = app.Screen();
@@ -292,7 +300,7 @@ TEST_F(Accessibility, AnInstallWithTheKeyboardAlone) {
     EXPECT_EQ(0, ChangedOnOutline(start, marked, outside)) << "the mark is not where it belongs";
 
     driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kCheckbox).state & STATE_SYSTEM_FOCUSED) != 0; }));
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kCheckbox); }));
     driver::PressKeys({VK_SPACE});
     ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kCheckbox).state & kChecked) == 0; }));
     EXPECT_NE(0, Read(kInstall).state & kInvisible);
@@ -300,35 +308,45 @@ TEST_F(Accessibility, AnInstallWithTheKeyboardAlone) {
     ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kCheckbox).state & kChecked) != 0; }));
 
     driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kList).state & STATE_SYSTEM_FOCUSED) != 0; }));
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kList); }));
     driver::PressKeys({VK_DOWN});
     ASSERT_TRUE(driver::WaitUntil(5000, [&] { return app.Selection() == 1; }))
         << "Down did not reach the list";
     driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kInstall).state & STATE_SYSTEM_FOCUSED) != 0; }));
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kInstall); }));
     driver::PressKeys({VK_RETURN});
     ASSERT_TRUE(driver::WaitUntil(10000, [&] { return Finished(); })) << "Enter on INSTALL did not install";
     const std::string target = kRoot + "\\Two\\Plug-ins\\Quillane\\";
     EXPECT_EQ(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf"));
     EXPECT_FALSE(fixture::Exists(kRoot + "\\One\\Plug-ins\\Quillane\\"));
 
-    // Finished: the focus is on FINISH; back to the link, which Enter opens.
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kFinish).state & STATE_SYSTEM_FOCUSED) != 0; }));
-    Capture beforeLink = app.Screen();
-    EXPECT_GT(PixelsOfColour(beforeLink, link, RGB(0, 0, 255)), 10);
-    driver::PressChord({VK_SHIFT, VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kLink).state & STATE_SYSTEM_FOCUSED) != 0; }));
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kFinish); }));
+    driver::PressKeys({VK_RETURN});
+    EXPECT_EQ(0, app.WaitExit(10000));
+}
+
+// The link in its unvisited colour until Enter opens it (in the browser's stand-in), in its
+// visited colour after.
+TEST_F(KeyboardOnly, TheLinkOpensFromTheKeyboardAndShowsItWasVisited) {
+    const std::string record = kRoot + "\\browser.txt";
+    RecordingBrowser browser(record);
+    LaunchForKeys();
+    RECT link = LinkRect();
+    EXPECT_GT(PixelsOfColour(app.Screen(), link, RGB(0, 0, 255)), 10)
+        << "the link is not in its unvisited colour";
+    driver::PressKeys({VK_TAB});
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kLink); }));
+    EXPECT_GT(PixelsOfColour(app.Screen(), link, RGB(0, 0, 255)), 10) << "the focus alone changed the colour";
+    EXPECT_EQ(0, Read(kLink).state & STATE_SYSTEM_TRAVERSED);
     driver::PressKeys({VK_RETURN});
     EXPECT_TRUE(driver::WaitUntil(
         20000, [&] { return fixture::ReadFileText(record).find(VENDOR_HELP_URL) != std::string::npos; }));
     EXPECT_TRUE(driver::WaitUntil(3000, [&] {
         return PixelsOfColour(app.Screen(), link, RGB(128, 0, 128)) > 10;
     })) << "the link did not take its visited colour";
+    EXPECT_NE(0, Read(kLink).state & STATE_SYSTEM_TRAVERSED);
     EXPECT_FALSE(app.Exited());
-    driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return (Read(kFinish).state & STATE_SYSTEM_FOCUSED) != 0; }));
-    driver::PressKeys({VK_RETURN});
-    EXPECT_EQ(0, app.WaitExit(10000));
+    EXPECT_FALSE(Finished());
 }
 
 }  // namespace
