@@ -17,6 +17,7 @@ namespace {
 using driver::Capture;
 using driver::Crop;
 using driver::Installer;
+using driver::SameBytes;
 
 const std::string kRoot = "C:\\e2e-out";
 const char kVendorKey[] = "Software\\Quillane\\Outcome";
@@ -32,28 +33,7 @@ const POINT kInstallAt = {375, 271}, kFinishAt = {435, 271}, kCheckbox = {296, 1
     return ::testing::AssertionFailure() << "the message does not name " << path << ":\n" << message;
 }
 
-// Every name in a folder (files and folders), sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = fd.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
-
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
-    if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                         << (expected.size() == actual.size() ? " (content differs)" : "");
-}
 
 class InstallOutcome : public ::testing::Test {
   protected:
@@ -127,13 +107,13 @@ TEST_F(InstallOutcome, APluginHeldOpenIsReportedKeptAndReplacedOnRetry) {
     EXPECT_NE(std::string::npos, message.find("written completely")) << message;
     EXPECT_FALSE(Finished());
     CloseHandle(held);
-    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kPair, fixture::NamesIn(target));
     EXPECT_EQ(kOld32, fixture::ReadFileText(target + "Vellucent2.8bf"));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
 
     EXPECT_EQ(nullptr, PressInstall());
     EXPECT_TRUE(Finished());
-    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kPair, fixture::NamesIn(target));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
 }
 
@@ -167,14 +147,14 @@ TEST_F(InstallOutcome, ADiskThatFillsAtTheSecondBuildIsReportedAndLeavesNoPartia
     EXPECT_TRUE(Names(message, target + "Vellucent2.8bf"));
     EXPECT_NE(std::string::npos, message.find("full")) << message;
     EXPECT_FALSE(Finished());
-    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kPair, fixture::NamesIn(target));
     EXPECT_EQ(kOld32, fixture::ReadFileText(target + "Vellucent2.8bf"));
     EXPECT_TRUE(SameBytes(new64, fixture::ReadFileText(target + "Vellucent2(X64).8bf")));
 
     DeleteFileA("Q:\\filler");
     EXPECT_EQ(nullptr, PressInstall());
     EXPECT_TRUE(Finished());
-    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kPair, fixture::NamesIn(target));
     EXPECT_TRUE(SameBytes(new32, fixture::ReadFileText(target + "Vellucent2.8bf")));
     fixture::RemoveTree(root);
 }
@@ -215,13 +195,13 @@ TEST_F(InstallOutcome, LongTargetPathsFailWithTheReasonOrSucceedWithNothingLeftO
         EXPECT_FALSE(Finished());
         // Nothing is left behind, not even the folder made for the install.
         std::string parent = c.target.substr(0, c.target.size() - 9);
-        EXPECT_EQ(std::vector<std::string>{}, Entries(parent));
+        EXPECT_EQ(std::vector<std::string>{}, fixture::NamesIn(parent));
     }
 
     app.Choose(2);
     EXPECT_EQ(nullptr, PressInstall());
     EXPECT_TRUE(Finished());
-    EXPECT_EQ(kPair, Entries(fits238));
+    EXPECT_EQ(kPair, fixture::NamesIn(fits238));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(fits238 + "Vellucent2(X64).8bf")));
     // Escape ends the finished dialog.
     SetForegroundWindow(app.dialog);
@@ -236,7 +216,7 @@ TEST_F(InstallOutcome, TheShortestLongPathThatFitsIsInstalled) {
     Launch();
     EXPECT_EQ(nullptr, PressInstall());
     EXPECT_TRUE(Finished());
-    EXPECT_EQ(kPair, Entries(fits237));
+    EXPECT_EQ(kPair, fixture::NamesIn(fits237));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(fits237 + "Vellucent2.8bf")));
 }
 
@@ -257,10 +237,10 @@ TEST_F(InstallOutcome, ALinkedTargetFolderGetsThePlugInsWhereItResolves) {
     EXPECT_EQ(nullptr, PressInstall());
     EXPECT_TRUE(Finished());
     fixture::RemoveFolderLink(base + "/Linked/Quillane");
-    EXPECT_EQ(kPair, Entries(real));
+    EXPECT_EQ(kPair, fixture::NamesIn(real));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(real + "Vellucent2.8bf")));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(real + "Vellucent2(X64).8bf")));
-    EXPECT_EQ(std::vector<std::string>{}, Entries(windowsBase + "\\Linked\\"));
+    EXPECT_EQ(std::vector<std::string>{}, fixture::NamesIn(windowsBase + "\\Linked\\"));
     fixture::RemoveTree(windowsBase);
 }
 
@@ -276,7 +256,7 @@ TEST_F(InstallOutcome, FilesAndFoldersNamedLikeTemporaryFilesAreLeftAlone) {
     EXPECT_TRUE(Finished());
     EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2(X64).8bf.tmp", "Vellucent2.8bf",
                                         "Vellucent2.8bf.tmp"}),
-              Entries(target));
+              fixture::NamesIn(target));
     EXPECT_EQ("the user's", fixture::ReadFileText(target + "Vellucent2.8bf.tmp"));
     EXPECT_EQ(0u, GetFileAttributesA((target + "Vellucent2.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
@@ -300,7 +280,7 @@ TEST_F(InstallOutcome, AMissingBuildIsReportedAndNeverFinishes) {
         EXPECT_NE(std::string::npos, message.find("download")) << message;
         EXPECT_FALSE(Finished());
     }
-    EXPECT_EQ(kPair, Entries(target));
+    EXPECT_EQ(kPair, fixture::NamesIn(target));
     EXPECT_EQ(kOld64, fixture::ReadFileText(target + "Vellucent2(X64).8bf"));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(target + "Vellucent2.8bf")));
 }
