@@ -42,11 +42,15 @@ void RemoveOne(const RecordedFile& file, Outcome* outcome) {
     const char* name;
     SplitPath(file.path, folder, sizeof folder, &name);
     HeldFolder held;
-    RemoveResult result = kRemoveGone;
+    RemoveResult result;
     char aside[kTemporaryDigits + 2] = "";
     if (OpenHeldFolder(&held, folder, 0)) {
         result = RemoveFromHeldFolder(held, name, file.size, file.hash, aside);
         CloseHeldFolder(&held, 0);
+    } else {
+        // A folder that is gone took the file with it; one that cannot be opened keeps it.
+        DWORD error = GetLastError();
+        result = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kRemoveGone : kRemoveFailed;
     }
     DWORD error = GetLastError();
     switch (result) {

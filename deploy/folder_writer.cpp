@@ -240,6 +240,7 @@ bool OpenHeldFolder(HeldFolder* folder, const char* path, int create) {
         CloseHandle(handle);
         folder->made = 0;
         folder->finalPath[0] = 0;
+        SetLastError(plain ? ERROR_FILENAME_EXCED_RANGE : ERROR_DIRECTORY);  // not a plain folder
         return false;
     }
     folder->handle = handle;
