@@ -1,0 +1,77 @@
+// The command line as administrators and deployment tools write it: every switch, letter
+// case, quotes, /D= as the rest of the line, and what makes a line bad.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/command_line.h"
+
+namespace {
+
+TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
+    struct Case {
+        const char* line;
+        int given, silent, help, uninstall, bad;
+        const char* folder;
+        const char* log;
+    } cases[] = {
+        {"", 0, 0, 0, 0, 0, "", ""},
+        {"   \t ", 0, 0, 0, 0, 0, "", ""},
+        {"/S", 1, 1, 0, 0, 0, "", ""},
+        {"/s", 1, 1, 0, 0, 0, "", ""},
+        {"/S /D=C:\\Program Files\\Editor\\Plug-ins", 1, 1, 0, 0, 0, "C:\\Program Files\\Editor\\Plug-ins\\", ""},
+        {"/S /D=\"C:\\Program Files\\Editor\"  ", 1, 1, 0, 0, 0, "C:\\Program Files\\Editor\\", ""},
+        {"/D=\\\\server\\share\\plug-ins\\", 1, 0, 0, 0, 0, "\\\\server\\share\\plug-ins\\", ""},
+        {"/LOG=\"C:\\My Logs\\setup.log\" /S", 1, 1, 0, 0, 0, "", "C:\\My Logs\\setup.log"},
+        {"/log=C:\\setup.log", 1, 0, 0, 0, 0, "", "C:\\setup.log"},
+        {"/?", 1, 0, 1, 0, 0, "", ""},
+        {"/HELP", 1, 0, 1, 0, 0, "", ""},
+        {"/U /S", 1, 1, 0, 1, 0, "", ""},
+        {"/u", 1, 0, 0, 1, 0, "", ""},
+        // What is not understood installs nothing.
+        {"/X", 1, 0, 0, 0, 1, "", ""},
+        {"/SILENT", 1, 0, 0, 0, 1, "", ""},
+        {"/S /VERYSILENT", 1, 1, 0, 0, 1, "", ""},
+        {"S", 1, 0, 0, 0, 1, "", ""},
+        {"/LOG=", 1, 0, 0, 0, 1, "", ""},
+        {"/D=", 1, 0, 0, 0, 1, "", ""},
+        {"/D=relative\\folder", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:folder", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\a?b", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\a\"b", 1, 0, 0, 0, 1, "", ""},
+        {"/U /D=C:\\x", 1, 0, 0, 1, 1, "C:\\x\\", ""},
+        // /D= is the last switch: what follows is part of the folder.
+        {"/D=C:\\a /S", 1, 0, 0, 0, 0, "C:\\a /S\\", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CommandLine line;
+        ParseCommandLine(c.line, &line);
+        EXPECT_EQ(c.given, line.given);
+        EXPECT_EQ(c.silent, line.silent);
+        EXPECT_EQ(c.help, line.help);
+        EXPECT_EQ(c.uninstall, line.uninstall);
+        EXPECT_EQ(c.bad, line.bad);
+        EXPECT_STREQ(c.folder, line.folder);
+        EXPECT_STREQ(c.log, line.logPath);
+    }
+}
+
+// A folder or log path longer than its buffer is a bad line, never cut to another path.
+TEST(CommandLine, OverlongValuesAreBadNeverCut) {
+    CommandLine line;
+    std::string folder = "/D=C:\\" + std::string(420, 'f');
+    ParseCommandLine(folder.c_str(), &line);
+    EXPECT_EQ(1, line.bad);
+    EXPECT_STREQ("", line.folder);
+    std::string log = "/LOG=C:\\" + std::string(300, 'l');
+    ParseCommandLine(log.c_str(), &line);
+    EXPECT_EQ(1, line.bad);
+    EXPECT_STREQ("", line.logPath);
+    ParseCommandLine(nullptr, &line);
+    EXPECT_EQ(0, line.given);
+}
+
+}  // namespace
