@@ -131,7 +131,7 @@ void CleanUpAsides() {
         HeldFolder held;
         bool gone = !OpenHeldFolder(&held, folder, 0);
         if (!gone) {
-            gone = DeleteAsideInHeldFolder(held, name);
+            gone = DeleteFreeFileInHeldFolder(held, name);
             CloseHeldFolder(&held, 0);
         }
         if (gone) ForgetAside(asides[i]);

@@ -153,7 +153,7 @@ bool RemoveUninstaller() {
     }
     HeldFolder held;
     if (!OpenHeldFolder(&held, folder, 0)) return true;
-    DeleteAsideInHeldFolder(held, kUninstallerName);
+    DeleteFreeFileInHeldFolder(held, kUninstallerName);
     CloseHeldFolder(&held, 0);
     // The folders go only when empty, each through its own handle.
     RemoveEmptyFolder(folder);

@@ -375,9 +375,9 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
     return result;
 }
 
-bool DeleteAsideInHeldFolder(const HeldFolder& folder, const char* asideName) {
+bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName) {
     if (!folder.handle || !g_native.Load()) return false;
-    HANDLE file = OpenIn(folder.handle, asideName, DELETE, 0);
+    HANDLE file = OpenIn(folder.handle, fileName, DELETE, 0);
     if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
     FILE_DISPOSITION_INFO dispose = {TRUE};
     bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;

@@ -67,9 +67,10 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const char* fileName
 // through a junction or link put in its place). Returns true when it is gone.
 bool RemoveEmptyFolder(const char* path);
 
-// Deletes a file that went aside earlier, through its handle, once nothing has it open.
+// Deletes the file of that name (an old plug-in that went aside, the uninstaller) through
+// its handle, when nothing has it open.
 // Returns true when it is gone (deleted now, or not there).
-bool DeleteAsideInHeldFolder(const HeldFolder& folder, const char* asideName);
+bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName);
 
 // Fills name with "~" and digits hex digits from the system's random generator (digits is
 // cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.
