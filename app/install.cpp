@@ -28,50 +28,42 @@ void StartWithFileAndFolder(char* text, int capacity) {
     AppendText(text, capacity, g_deploy.targetFolder);
 }
 
+// Why a file is not in place, and what to do, after the file and the folder are named.
+const char* WhyAndWhatToDo(DeployFailure reason) {
+    switch (reason) {
+        case kDeployPathTooLong:
+            return "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
+                   "folder with a shorter path and press INSTALL again.";
+        case kDeployInUse:
+            return "\n\nThe file is in use by a program that lets it be neither replaced nor renamed. "
+                   "Close that program (an image editor, a virus scanner or a backup program) and press "
+                   "INSTALL again, or choose another folder.";
+        case kDeployReadOnly:
+            return "\n\nThe file there is read-only. Clear its read-only attribute (Properties in "
+                   "Explorer) and press INSTALL again, or choose another folder.";
+        case kDeployFolderMoved:
+            return "\n\nThe folder was moved or replaced while setup was writing to it, so nothing "
+                   "was put there. Choose the folder again and press INSTALL again.";
+        default:
+            return "\n\nThe file may be in use, the folder may be write-protected or the disk may be "
+                   "full. Close any image editor that may have the plug-in open and press INSTALL "
+                   "again, or choose another folder.";
+    }
+}
+
 // Tells the user which file is not in place, in which folder, why, and what to do.
 void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
     char text[2 * kPathText + 800];
-    switch (outcome.firstReason) {
-        case kDeployBuildMissing:
-            CopyText(text, sizeof text, "This setup program is damaged: it could not load the plug-in file\n\n");
-            AppendText(text, sizeof text, outcome.firstFailure);
-            AppendText(text, sizeof text, "\n\nthat belongs into the folder\n\n");
-            AppendText(text, sizeof text, g_deploy.targetFolder);
-            AppendText(text, sizeof text, "\n\nPlease download the setup program again and run the new copy.");
-            break;
-        case kDeployPathTooLong:
-            StartWithFileAndFolder(text, sizeof text);
-            AppendText(text, sizeof text,
-                       "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
-                       "folder with a shorter path and press INSTALL again.");
-            break;
-        case kDeployInUse:
-            StartWithFileAndFolder(text, sizeof text);
-            AppendText(text, sizeof text,
-                       "\n\nThe file is in use by a program that lets it be neither replaced nor renamed. "
-                       "Close that program (an image editor, a virus scanner or a backup program) and press "
-                       "INSTALL again, or choose another folder.");
-            break;
-        case kDeployReadOnly:
-            StartWithFileAndFolder(text, sizeof text);
-            AppendText(text, sizeof text,
-                       "\n\nThe file there is read-only. Clear its read-only attribute (Properties in "
-                       "Explorer) and press INSTALL again, or choose another folder.");
-            break;
-        case kDeployFolderMoved:
-            StartWithFileAndFolder(text, sizeof text);
-            AppendText(text, sizeof text,
-                       "\n\nThe folder was moved or replaced while setup was writing to it, so nothing "
-                       "was put there. Choose the folder again and press INSTALL again.");
-            break;
-        default:
-            StartWithFileAndFolder(text, sizeof text);
-            AppendText(text, sizeof text,
-                       "\n\nThe file may be in use, the folder may be write-protected or the disk may be "
-                       "full. Close any image editor that may have the plug-in open and press INSTALL "
-                       "again, or choose another folder.");
-            break;
+    if (outcome.firstReason == kDeployBuildMissing) {
+        CopyText(text, sizeof text, "This setup program is damaged: it could not load the plug-in file\n\n");
+        AppendText(text, sizeof text, outcome.firstFailure);
+        AppendText(text, sizeof text, "\n\nthat belongs into the folder\n\n");
+        AppendText(text, sizeof text, g_deploy.targetFolder);
+        AppendText(text, sizeof text, "\n\nPlease download the setup program again and run the new copy.");
+    } else {
+        StartWithFileAndFolder(text, sizeof text);
+        AppendText(text, sizeof text, WhyAndWhatToDo(outcome.firstReason));
     }
     if (outcome.written > 0)
         AppendText(text, sizeof text,
