@@ -333,14 +333,11 @@ class DialogAccessible : public IAccessible {
   private:
     static void StatusText(char* text, int capacity) {
         text[0] = 0;
-        JElement* shown = g_dialog.canvas.statusOf;
+        const JElement* shown = g_dialog.canvas.statusOf;
         if (!shown) return;
-        int n = 0;
-        while (n < capacity - 1 && n < 200 && shown->hoverText[n] && shown->hoverText[n] != '@') {
-            text[n] = shown->hoverText[n];
-            ++n;
-        }
-        text[n] = 0;
+        // What the strip shows of the hover text, cut to the buffer.
+        int length = StatusTextLength(shown);
+        lstrcpynA(text, shown->hoverText, length + 1 < capacity ? length + 1 : capacity);
     }
 } g_accessible;
 

@@ -185,13 +185,7 @@ INT_PTR InstallAction(HWND dialog) {
 
     // The browse entry names no folder: it asks for one, and a folder chosen is installed
     // into at once, as if picked from the list.
-    if (BrowseEntrySelected(dialog)) {
-        bool chosen = BrowseIntoList(dialog);
-        CopySelectedItem(dialog);
-        UpdateBadges();
-        if (!chosen) return 0;
-    }
-    if (BrowseEntrySelected(dialog) || !CopySelectedItem(dialog)) return 0;
+    if (BrowseEntrySelected(dialog) ? !BrowseIntoList(dialog) : !CopySelectedItem(dialog)) return 0;
     // The list is made afresh for every press: each unchecked component once.
     ClearExclusions();
     for (int slot = kSlotFirstComponent; slot <= kSlotLastComponent; ++slot) {

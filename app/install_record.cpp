@@ -2,7 +2,10 @@
 
 #include "discovery/path_text.h"
 
-const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
+#define RECORD_PARENT "Software\\" VENDOR_COMPANY
+#define RECORD_LEAF PRODUCT_NAME " setup"
+
+const char kRecordKey[] = RECORD_PARENT "\\" RECORD_LEAF;
 
 namespace {
 
@@ -15,8 +18,8 @@ struct RecordKey {
         AppendText(path, sizeof path, "\\");
         AppendText(path, sizeof path, part);
         if (create)
-            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_READ | KEY_WRITE | kMachineView, nullptr,
-                            &key, nullptr);
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_READ | KEY_WRITE | kMachineView,
+                            nullptr, &key, nullptr);
         else if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key) !=
                  ERROR_SUCCESS)
             key = nullptr;
@@ -36,31 +39,9 @@ const char kFiles[] = "Files", kAside[] = "Aside", kMade[] = "Made folders";
 
 // Whether path names a file directly in folder (letter case aside).
 bool DirectlyIn(const char* path, const char* folder) {
-    int length = lstrlenA(folder);
-    if (lstrlenA(path) <= length) return false;
-    char head[kPathText];
-    lstrcpynA(head, path, length + 1);
-    if (lstrcmpiA(head, folder) != 0) return false;
-    for (const char* rest = path + length; *rest; ++rest)
-        if (*rest == '\\') return false;
-    return true;
-}
-
-// "size hash": nothing of it looks like a folder to the discovery, which walks this tree.
-void FormatLine(char* line, int capacity, ULONGLONG size, const char* hash) {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + size % 10);
-        size /= 10;
-    } while (size && n < 22);
-    char number[32];
-    for (int i = 0; i < n; ++i)
-        number[i] = digits[n - 1 - i];
-    number[n] = ' ';
-    number[n + 1] = 0;
-    CopyText(line, capacity, number);
-    AppendText(line, capacity, hash);
+    char parent[kPathText];
+    CopyText(parent, sizeof parent, path);
+    return lstrcmpiA(CutAfterLast(parent, '\\'), folder) == 0;
 }
 
 void SetFlag(const char* part, const char* name) {
@@ -74,9 +55,12 @@ void DeleteValue(const char* part, const char* name) {
     if (record.key) RegDeleteValueA(record.key, name);
 }
 
-int NextName(const char* part, int index, char* name) {
+int ReadNames(const char* part, char (*names)[kPathText], int capacity) {
     RecordKey record(part, false);
-    return record.NameAt((DWORD)(index + 1), name) ? index + 1 : -1;
+    int count = 0;
+    while (count < capacity && record.NameAt((DWORD)count, names[count]))
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -100,16 +84,12 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool made) {
             ok = false;
             continue;
         }
-        FormatLine(line, sizeof line, file.size, hash);
+        // "size hash": nothing of it looks like a folder to the discovery, which walks this tree.
+        wsprintfA(line, "%lu %s", file.size, hash);
         ok = RegSetValueExA(files.key, file.path, 0, REG_SZ, (const BYTE*)line, lstrlenA(line) + 1) ==
                  ERROR_SUCCESS &&
              ok;
-        if (file.aside[0]) {
-            char aside[kPathText];
-            CopyText(aside, sizeof aside, folder);
-            AppendText(aside, sizeof aside, file.aside);
-            SetFlag(kAside, aside);
-        }
+        if (file.aside[0]) RecordAside(folder, file.aside);
     }
     if (made) SetFlag(kMade, folder);
     return ok;
@@ -142,26 +122,24 @@ int ReadRecordedFiles(RecordedFile* out, int capacity) {
 void ForgetFile(const char* path) {
     DeleteValue(kFiles, path);
 }
-void RecordAside(const char* path) {
+void RecordAside(const char* folder, const char* name) {
+    char path[kPathText];
+    CopyText(path, sizeof path, folder);
+    AppendText(path, sizeof path, name);
     SetFlag(kAside, path);
 }
 void ForgetAside(const char* path) {
     DeleteValue(kAside, path);
 }
-int NextAside(int index, char* path) {
-    return NextName(kAside, index, path);
+int ReadAsides(char (*paths)[kPathText], int capacity) {
+    return ReadNames(kAside, paths, capacity);
 }
 
-bool FolderWasMade(const char* folder) {
-    RecordKey made(kMade, false);
-    return made.key &&
-           RegQueryValueExA(made.key, folder, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
 void ForgetMadeFolder(const char* folder) {
     DeleteValue(kMade, folder);
 }
-int NextMadeFolder(int index, char* folder) {
-    return NextName(kMade, index, folder);
+int ReadMadeFolders(char (*folders)[kPathText], int capacity) {
+    return ReadNames(kMade, folders, capacity);
 }
 
 DWORD RecordedKilobytes() {
@@ -175,16 +153,11 @@ DWORD RecordedKilobytes() {
 
 void DeleteRecord() {
     // RegDeleteTree takes no view: open the parent in the record's view and delete below it.
-    char parent[200];
-    CopyText(parent, sizeof parent, kRecordKey);
-    char* leaf = parent + lstrlenA(parent);
-    while (leaf > parent && leaf[-1] != '\\')
-        --leaf;
-    if (leaf == parent) return;
-    leaf[-1] = 0;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS | kMachineView, &key) != ERROR_SUCCESS) return;
-    RegDeleteTreeA(key, leaf);
-    RegDeleteKeyExA(key, leaf, kMachineView, 0);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RECORD_PARENT, 0, KEY_ALL_ACCESS | kMachineView, &key) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteTreeA(key, RECORD_LEAF);
+    RegDeleteKeyExA(key, RECORD_LEAF, kMachineView, 0);
     RegCloseKey(key);
 }

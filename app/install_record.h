@@ -35,17 +35,17 @@ int ReadRecordedFiles(RecordedFile* files, int capacity);
 // Drops one file's line.
 void ForgetFile(const char* path);
 
-// Old plug-ins renamed aside and deleted at the next restart, by full path.
-void RecordAside(const char* path);
+// Old plug-ins renamed aside and deleted at the next restart: recorded by folder (ending
+// with a backslash) and name, forgotten and read back by full path. Reading fills up to
+// capacity paths and returns how many.
+void RecordAside(const char* folder, const char* name);
 void ForgetAside(const char* path);
-// The next one recorded after index (start with -1), into path (kPathText); -1 at the end.
-int NextAside(int index, char* path);
+int ReadAsides(char (*paths)[kPathText], int capacity);
 
-// Whether an install made the folder, and forgetting that.
-bool FolderWasMade(const char* folder);
+// The folders the installs made (ending with a backslash): forgetting one, reading them all
+// as ReadAsides does.
 void ForgetMadeFolder(const char* folder);
-// The next folder recorded as made after index (start with -1), into folder; -1 at the end.
-int NextMadeFolder(int index, char* folder);
+int ReadMadeFolders(char (*folders)[kPathText], int capacity);
 
 // Total size of the recorded files in KB, rounded up (Apps & features' EstimatedSize).
 DWORD RecordedKilobytes();

@@ -69,14 +69,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     }
     g_deploy.module = instance;
 
+    // An install first deletes the old plug-ins earlier runs put aside, where free by now; a
+    // removal does so once the user has said yes.
+    if (!line.uninstall) CleanUpAsides();
     int code = kExitSuccess;
     if (line.uninstall) {
         code = RunUninstall(line);
     } else if (line.silent) {
-        CleanUpAsides();
         code = RunUnattended(line);
     } else {
-        CleanUpAsides();
         g_dialog.instance = instance;
         CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
         g_dialog.layout.Reset();

@@ -8,26 +8,15 @@
 
 namespace {
 
+// The element slot of each item; -1 for those that are no skinned element.
+const int kSlotOfItem[kItemCount + 1] = {
+    -1,          kSlotAnchor,  kSlotFirstComponent, -1, kSlotInstall, kSlotCancel,
+    kSlotFinish, kSlotBadge32, kSlotBadge64,        -1, -1,           -1,
+};
+
 JElement* ElementOf(int item) {
-    JElement** slot = g_dialog.elements;
-    switch (item) {
-        case kItemLink:
-            return slot[kSlotAnchor];
-        case kItemCheckbox:
-            return slot[kSlotFirstComponent];
-        case kItemInstall:
-            return slot[kSlotInstall];
-        case kItemCancel:
-            return slot[kSlotCancel];
-        case kItemFinish:
-            return slot[kSlotFinish];
-        case kItemBadge32:
-            return slot[kSlotBadge32];
-        case kItemBadge64:
-            return slot[kSlotBadge64];
-        default:
-            return nullptr;
-    }
+    if (item < 0 || item > kItemCount || kSlotOfItem[item] < 0) return nullptr;
+    return g_dialog.elements[kSlotOfItem[item]];
 }
 
 HWND List() {
@@ -70,9 +59,11 @@ const int kTabOrder[] = {kItemLink, kItemCheckbox, kItemList, kItemInstall, kIte
 }  // namespace
 
 bool ItemVisible(int item) {
-    if (item == kItemList) return !g_dialog.finishedFlag;
-    if (item == kItemPrompt || item == kItemStatus) return !g_dialog.finishedFlag || item == kItemStatus;
+    // The list and the prompt belong to the install state, the completion text to the
+    // finished one; the status strip is always there.
+    if (item == kItemList || item == kItemPrompt) return !g_dialog.finishedFlag;
     if (item == kItemCompletion) return g_dialog.finishedFlag != 0;
+    if (item == kItemStatus) return true;
     JElement* element = ElementOf(item);
     return element && element->visible;
 }

@@ -30,6 +30,16 @@ void ClickHiddenButton(HWND dialog) {
     g_dialog.clickingHidden = 0;
 }
 
+// The folder stands before the browse entry, selected, in the place of a folder that stood
+// there already (a browsed one).
+void StandBeforeBrowseEntry(HWND dialog, const char* folder) {
+    int browse = g_dialog.browsePosition;
+    if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
+    ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)folder);
+    ListMessage(dialog, CB_SETCURSEL, browse, 0);
+    g_dialog.browsedFlag = 1;
+}
+
 // Asks the user for a folder. Returns 1 with the scratch path holding it (ending with a
 // backslash and usable as the current directory), else 0.
 int BrowseForFolder() {
@@ -68,12 +78,10 @@ bool ComposeTargetItem(const FolderEntry& entry, char* item, int capacity) {
 
 void SelectGivenFolder(HWND dialog, const char* folder) {
     LRESULT position = ListMessage(dialog, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)folder);
-    if (position == CB_ERR || position >= g_dialog.browsePosition) {
-        position = g_dialog.browsePosition;
-        ListMessage(dialog, CB_INSERTSTRING, position, (LPARAM)folder);
-        g_dialog.browsedFlag = 1;
-    }
-    ListMessage(dialog, CB_SETCURSEL, position, 0);
+    if (position == CB_ERR || position >= g_dialog.browsePosition)
+        StandBeforeBrowseEntry(dialog, folder);
+    else
+        ListMessage(dialog, CB_SETCURSEL, position, 0);
     CopySelectedItem(dialog);
 }
 
@@ -118,52 +126,53 @@ void OnTargetListNotify(HWND dialog, int code) {
     if (g_dialog.focusItem != kItemList) ClickHiddenButton(dialog);
     if (code != CBN_SELCHANGE) return;
 
-    if (BrowseEntrySelected(dialog)) BrowseIntoList(dialog);
+    if (BrowseEntrySelected(dialog)) {
+        BrowseIntoList(dialog);
+        return;
+    }
     CopySelectedItem(dialog);
     UpdateBadges();
 }
 
 bool BrowseIntoList(HWND dialog) {
-    int browse = g_dialog.browsePosition;
-    if (!BrowseForFolder()) {
+    bool chosen = BrowseForFolder() != 0;
+    if (chosen)
+        StandBeforeBrowseEntry(dialog, g_dialog.scratchPath);
+    else
         ListMessage(dialog, CB_SETCURSEL, 0, 0);
-        return false;
-    }
-    if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
-    ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)g_dialog.scratchPath);
-    ListMessage(dialog, CB_SETCURSEL, browse, 0);
-    g_dialog.browsedFlag = 1;
-    return true;
+    bool copied = CopySelectedItem(dialog) != 0;
+    UpdateBadges();
+    return chosen && copied;
 }
 
 void UpdateBadgesFor(const char* folder, bool windows64) {
     JElement* badge32 = g_dialog.elements[kSlotBadge32];
     JElement* badge64 = g_dialog.elements[kSlotBadge64];
-    // A show always paints; a hide only clears a badge that is up.
-    // Screen readers hear of a badge that comes or goes.
-    auto show = [](JElement* badge) {
+    // A show always paints; a hide only clears a badge that is up. Screen readers hear of a
+    // badge that comes or goes.
+    auto show = [](JElement* badge, int item) {
         if (!badge) return;
         bool was = badge->visible;
         ShowElement(badge, 1);
-        if (!was) AnnounceShown(g_dialog.canvas.hwnd, badge == g_dialog.elements[kSlotBadge32] ? kItemBadge32 : kItemBadge64, true);
+        if (!was) AnnounceShown(g_dialog.canvas.hwnd, item, true);
     };
-    auto hide = [](JElement* badge) {
+    auto hide = [](JElement* badge, int item) {
         if (!badge || !badge->visible) return;
         ShowElement(badge, 0);
-        AnnounceShown(g_dialog.canvas.hwnd, badge == g_dialog.elements[kSlotBadge32] ? kItemBadge32 : kItemBadge64, false);
+        AnnounceShown(g_dialog.canvas.hwnd, item, false);
     };
     VariantList builds = VariantListFor(folder, windows64);
     bool want32 = HasPayloadType(builds, kPayload32);
     bool want64 = HasPayloadType(builds, kPayload64);
     if (want32 && want64) {
-        show(badge32);
-        show(badge64);
+        show(badge32, kItemBadge32);
+        show(badge64, kItemBadge64);
     } else if (want64) {
-        show(badge64);
-        hide(badge32);
+        show(badge64, kItemBadge64);
+        hide(badge32, kItemBadge32);
     } else {
-        hide(badge64);
-        show(badge32);
+        hide(badge64, kItemBadge64);
+        show(badge32, kItemBadge32);
     }
 }
 

@@ -29,8 +29,9 @@ void FillTargetList(HWND dialog);
 void OnTargetListNotify(HWND dialog, int code);
 
 // Runs the folder picker: a folder chosen there stands before the browse entry, selected
-// (replacing an earlier browsed one). Returns false, with the first item selected, when
-// none was chosen.
+// (replacing an earlier browsed one); none chosen, the first item is selected. Either way
+// the selection is copied into the target folder and the badges follow it. Returns whether
+// a folder was chosen and is the target folder now.
 bool BrowseIntoList(HWND dialog);
 
 // Copies the text of the list's selected item into the target folder. Returns 0 (folder

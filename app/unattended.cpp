@@ -7,46 +7,27 @@
 #include "deploy/payload.h"
 #include "discovery/path_text.h"
 
-namespace {
-
-// The folders to install into: the one given, or the list's items in the list's order.
-struct Targets {
-    char items[kFolderSlots][kTargetText];
-    int count;
-};
-
-void CollectTargets(const CommandLine& line, Targets* targets) {
-    targets->count = 0;
-    if (line.folder[0]) {
-        CopyText(targets->items[targets->count++], kTargetText, line.folder);
-        return;
-    }
-    DiscoverFolders();
-    for (const FolderEntry& entry : g_folders.candidates) {
-        if (!entry.path[0]) break;
-        char* item = targets->items[targets->count];
-        if (ComposeTargetItem(entry, item, kTargetText)) {
-            g_runLog.Line("Folder found: ", item);
-            ++targets->count;
-        }
-    }
-}
-
-}  // namespace
-
 int RunUnattended(const CommandLine& line) {
-    static Targets targets;
-    CollectTargets(line, &targets);
-    if (targets.count == 0) {
-        g_runLog.Line("No plug-in folder found; nothing installed. Give one with /D=.");
-        return kExitNoFolder;
-    }
     // The component at its default: checked, nothing left out.
     ClearExclusions();
+    if (line.folder[0]) {
+        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, line.folder);
+        return InstallIntoTarget() == kInstalled ? kExitSuccess : kExitInstallFailed;
+    }
+    // The list's items in the list's order, each installed into as it is found.
+    DiscoverFolders();
+    int found = 0;
     bool failed = false;
-    for (int i = 0; i < targets.count; ++i) {
-        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, targets.items[i]);
+    for (const FolderEntry& entry : g_folders.candidates) {
+        if (!entry.path[0]) break;
+        if (!ComposeTargetItem(entry, g_deploy.targetFolder, sizeof g_deploy.targetFolder)) continue;
+        g_runLog.Line("Folder found: ", g_deploy.targetFolder);
+        ++found;
         if (InstallIntoTarget() != kInstalled) failed = true;
+    }
+    if (found == 0) {
+        g_runLog.Line("No plug-in folder found; nothing installed. Give one with /D=.");
+        return kExitNoFolder;
     }
     return failed ? kExitInstallFailed : kExitSuccess;
 }

@@ -14,11 +14,7 @@ const char kTitle[] = PRODUCT_NAME " setup";
 // The folder part of a path (ending with its backslash) and the file name.
 void SplitPath(const char* path, char* folder, int capacity, const char** name) {
     CopyText(folder, capacity, path);
-    char* cut = folder + lstrlenA(folder);
-    while (cut > folder && cut[-1] != '\\')
-        --cut;
-    *cut = 0;
-    *name = path + (cut - folder);
+    *name = path + lstrlenA(CutAfterLast(folder, '\\'));
 }
 
 // A text that grows by lines, cut to fit.
@@ -63,10 +59,7 @@ void RemoveOne(const RecordedFile& file, Outcome* outcome) {
             break;
         case kRemovedAtRestart: {
             ForgetFile(file.path);
-            char asidePath[kPathText];
-            CopyText(asidePath, sizeof asidePath, folder);
-            AppendText(asidePath, sizeof asidePath, aside);
-            RecordAside(asidePath);
+            RecordAside(folder, aside);
             outcome->restart.Add("    ", file.path);
             ++outcome->restartCount;
             g_runLog.Line("In use, renamed aside and removed at the next restart: ", file.path);
@@ -94,11 +87,11 @@ void RemoveOne(const RecordedFile& file, Outcome* outcome) {
 // Folders the installs made go once nothing is left in them; a folder that still holds
 // something (a kept file, a file of someone else's) stays, and so does its line while a
 // recorded file is in it.
-void RemoveMadeFolders(const RecordedFile* kept, int keptCount) {
+void RemoveMadeFolders() {
     static char folders[kRecordedFiles][kPathText];
-    int count = 0;
-    for (int index = -1; count < kRecordedFiles && (index = NextMadeFolder(index, folders[count])) >= 0;)
-        ++count;
+    static RecordedFile kept[kRecordedFiles];
+    int count = ReadMadeFolders(folders, kRecordedFiles);
+    int keptCount = ReadRecordedFiles(kept, kRecordedFiles);
     for (int i = 0; i < count; ++i) {
         bool stillUsed = false;
         for (int k = 0; k < keptCount; ++k) {
@@ -121,9 +114,7 @@ void RemoveMadeFolders(const RecordedFile* kept, int keptCount) {
 
 void CleanUpAsides() {
     static char asides[kRecordedFiles][kPathText];
-    int count = 0;
-    for (int index = -1; count < kRecordedFiles && (index = NextAside(index, asides[count])) >= 0;)
-        ++count;
+    int count = ReadAsides(asides, kRecordedFiles);
     for (int i = 0; i < count; ++i) {
         char folder[kPathText];
         const char* name;
@@ -164,20 +155,15 @@ int RunUninstall(const CommandLine& line) {
     CleanUpAsides();
     static Outcome outcome;
     outcome = {};
-    static RecordedFile kept[kRecordedFiles];
-    int keptCount = 0;
-    for (int i = 0; i < count; ++i) {
-        int before = outcome.keptCount;
+    for (int i = 0; i < count; ++i)
         RemoveOne(files[i], &outcome);
-        if (outcome.keptCount > before) kept[keptCount++] = files[i];
-    }
-    RemoveMadeFolders(kept, keptCount);
+    RemoveMadeFolders();
 
     // Nothing recorded left: the record, the entry and the uninstaller go too.
     bool selfAtRestart = false;
-    char probe[kPathText];
-    if (keptCount == 0) {
-        bool asidesLeft = NextAside(-1, probe) >= 0;
+    if (outcome.keptCount == 0) {
+        char probe[1][kPathText];
+        bool asidesLeft = ReadAsides(probe, 1) > 0;
         if (!asidesLeft)
             DeleteRecord();
         else

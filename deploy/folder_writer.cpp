@@ -58,22 +58,44 @@ struct RelativeName {
     }
 };
 
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens or creates (disposition FILE_OPEN or FILE_CREATE) the entry of that name in the
+// folder, relative to its handle. Returns the native status; a failure's is also the
+// thread's last error.
+NTSTATUS OpenRelative(HANDLE folder,
+                      const char* name,
+                      ACCESS_MASK access,
+                      ULONG share,
+                      ULONG disposition,
+                      ULONG options,
+                      HANDLE* out) {
+    *out = nullptr;
+    RelativeName relative;
+    if (!relative.Set(folder, name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return (NTSTATUS)0xC0000033L;  // STATUS_OBJECT_NAME_INVALID
+    }
+    IO_STATUS_BLOCK io = {};
+    NTSTATUS status = g_native.createFile(out, access | SYNCHRONIZE, &relative.attributes, &io, nullptr,
+                                          FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                          options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (!Succeeded(status)) *out = nullptr;
+    return status;
+}
+
 // Creates the temporary file in the folder under a fresh random name; never opens a file
 // that exists (the create is exclusive, and a name that is taken draws another).
 HANDLE CreateTemporaryIn(HANDLE folder, int digits, char* name, int capacity) {
     for (int attempt = 0; attempt < 32; ++attempt) {
-        RelativeName relative;
-        if (!DrawTemporaryName(name, capacity, digits) || !relative.Set(folder, name)) {
+        if (!DrawTemporaryName(name, capacity, digits)) {
             SetLastError(ERROR_GEN_FAILURE);
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = nullptr;
-        IO_STATUS_BLOCK io = {};
-        NTSTATUS status =
-            g_native.createFile(&file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &relative.attributes, &io,
-                                nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
-                                FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-        if (Succeeded(status)) return file;
+        HANDLE file;
+        NTSTATUS status = OpenRelative(folder, name, GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                                       FILE_NON_DIRECTORY_FILE, &file);
+        if (file) return file;
         if (status != kNameCollision) break;
     }
     return INVALID_HANDLE_VALUE;
@@ -125,12 +147,18 @@ bool RenameInFolder(HANDLE file, HANDLE folder, const char* name, BOOLEAN replac
     return Succeeded(g_native.setInformation(file, &io, &request, sizeof request, FileRenameInformation));
 }
 
+// Marks the open file or folder for deletion when its last handle closes (a folder only
+// while it is empty). Returns whether that was accepted.
+bool DeleteThroughHandle(HANDLE handle) {
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+}
+
 // Deletes the file through its own handle, then closes it: whatever lies at its former
 // path by then is never touched. The thread's last error stays what the failure set.
 void DiscardThroughHandle(HANDLE file) {
     DWORD error = GetLastError();
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+    DeleteThroughHandle(file);
     CloseHandle(file);
     SetLastError(error);
 }
@@ -138,14 +166,9 @@ void DiscardThroughHandle(HANDLE file) {
 // Attributes of the entry of that name in the folder, read relative to its handle;
 // INVALID_FILE_ATTRIBUTES when there is none.
 DWORD AttributesIn(HANDLE folder, const char* name) {
-    RelativeName relative;
-    if (!relative.Set(folder, name)) return INVALID_FILE_ATTRIBUTES;
-    HANDLE entry = nullptr;
-    IO_STATUS_BLOCK io = {};
-    if (g_native.createFile(&entry, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &relative.attributes, &io, nullptr, 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kFileOpen,
-                            FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0) < 0)
-        return INVALID_FILE_ATTRIBUTES;
+    HANDLE entry;
+    OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, kFileOpen, FILE_OPEN_REPARSE_POINT, &entry);
+    if (!entry) return INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION info;
     DWORD attributes =
         GetFileInformationByHandle(entry, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
@@ -157,18 +180,9 @@ DWORD AttributesIn(HANDLE folder, const char* name) {
 // folder), not following a reparse point. Null when it cannot be opened; the last error says
 // why (ERROR_FILE_NOT_FOUND: there is none).
 HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) {
-    RelativeName relative;
-    if (!relative.Set(folder, name)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
-    }
-    HANDLE file = nullptr;
-    IO_STATUS_BLOCK io = {};
-    if (!Succeeded(g_native.createFile(&file, access | SYNCHRONIZE, &relative.attributes, &io, nullptr, 0, share,
-                                       kFileOpen,
-                                       FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT,
-                                       nullptr, 0)))
-        return nullptr;
+    HANDLE file;
+    OpenRelative(folder, name, access, share, kFileOpen, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT,
+                 &file);
     return file;
 }
 
@@ -176,17 +190,53 @@ HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) 
 // (no ".8bf" ending), and has it deleted at the next restart, by the final path its handle
 // resolves to. Returns false (nothing renamed) when it cannot be renamed.
 bool MoveAsideForRestart(HANDLE file, const HeldFolder& folder, int digits, char* asideName, int capacity) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    bool renamed = false;
+    // A name that is taken draws another.
+    for (int attempt = 0; attempt < 8 && !renamed; ++attempt) {
         if (!DrawTemporaryName(asideName, capacity, digits)) return false;
-        if (RenameInFolder(file, folder.handle, asideName, FALSE)) break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return false;
-        if (attempt == 7) return false;
+        renamed = RenameInFolder(file, folder.handle, asideName, FALSE);
+        if (!renamed && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+            return false;
     }
+    if (!renamed) return false;
     WCHAR finalPath[MAX_PATH * 2 + kNameChars];
-    DWORD length = GetFinalPathNameByHandleW(file, finalPath, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
+    DWORD length =
+        GetFinalPathNameByHandleW(file, finalPath, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
     if (length && length < (DWORD)(MAX_PATH * 2 + kNameChars))
         MoveFileExW(finalPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     return true;
+}
+
+// The replace of fileName by the file was refused (the last error says why). An editor that
+// has the old plug-in loaded holds it so that it cannot be replaced, but, sharing its
+// deletion, lets it be renamed: it goes aside (asideName), the new one takes its place, and
+// the old one goes at the next restart. Returns whether the new file is in place; *inUse
+// tells a held file from anything else (a folder of that name). The last error stays why.
+bool PlaceOverLoadedFile(const HeldFolder& folder,
+                         HANDLE file,
+                         const char* fileName,
+                         char* asideName,
+                         bool* inUse) {
+    DWORD error = GetLastError();
+    asideName[0] = 0;
+    HANDLE old = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                     ? OpenIn(folder.handle, fileName, DELETE, kShareAll)
+                     : nullptr;
+    // Held without sharing its deletion: in use.
+    *inUse = old || GetLastError() == ERROR_SHARING_VIOLATION;
+    bool placed = false;
+    if (old && MoveAsideForRestart(old, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)) {
+        placed = RenameInFolder(file, folder.handle, fileName);
+        // Put back as it was when the new one still cannot take its place.
+        if (!placed) {
+            error = GetLastError();
+            RenameInFolder(old, folder.handle, fileName, FALSE);
+            asideName[0] = 0;
+        }
+    }
+    if (old) CloseHandle(old);
+    SetLastError(error);
+    return placed;
 }
 
 }  // namespace
@@ -249,10 +299,7 @@ bool OpenHeldFolder(HeldFolder* folder, const char* path, int create) {
 
 void CloseHeldFolder(HeldFolder* folder, int removeIfMade) {
     if (!folder->handle) return;
-    if (removeIfMade && folder->made) {
-        FILE_DISPOSITION_INFO dispose = {TRUE};
-        SetFileInformationByHandle(folder->handle, FileDispositionInfo, &dispose, sizeof dispose);
-    }
+    if (removeIfMade && folder->made) DeleteThroughHandle(folder->handle);
     CloseHandle(folder->handle);
     folder->handle = nullptr;
     folder->made = 0;
@@ -295,37 +342,12 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         DiscardThroughHandle(file);
         return kDeployFolderMoved;
     }
-    if (asideName) asideName[0] = 0;
-    if (!RenameInFolder(file, folder.handle, fileName)) {
-        // An editor that has the old plug-in loaded holds it so that it cannot be replaced,
-        // but, sharing its deletion, lets it be renamed: it goes aside, the new one takes
-        // its place, and the old one goes at the next restart.
-        DWORD error = GetLastError();
-        HANDLE old = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && asideName
-                         ? OpenIn(folder.handle, fileName, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
-                         : nullptr;
-        // Held without sharing its deletion: in use. Anything else (a folder of that name):
-        // a plain failure.
-        bool inUse = old || GetLastError() == ERROR_SHARING_VIOLATION;
-        bool placed = false;
-        if (old && MoveAsideForRestart(old, folder, nameLength - 1, asideName, kTemporaryDigits + 2)) {
-            placed = RenameInFolder(file, folder.handle, fileName);
-            // Put back as it was when the new one still cannot take its place.
-            if (!placed) {
-                DWORD failure = GetLastError();
-                RenameInFolder(old, folder.handle, fileName, FALSE);
-                asideName[0] = 0;
-                SetLastError(failure);
-            }
-        } else if (asideName) {
-            asideName[0] = 0;
-            SetLastError(error);
-        }
-        if (old) CloseHandle(old);
-        if (!placed) {
-            DiscardThroughHandle(file);
-            return inUse ? kDeployInUse : kDeployWriteFailed;
-        }
+    asideName[0] = 0;
+    bool inUse = false;
+    if (!RenameInFolder(file, folder.handle, fileName) &&
+        !PlaceOverLoadedFile(folder, file, fileName, asideName, &inUse)) {
+        DiscardThroughHandle(file);
+        return inUse ? kDeployInUse : kDeployWriteFailed;
     }
     CloseHandle(file);
     return kDeployOk;
@@ -342,7 +364,7 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
     HANDLE file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, 0);
     bool shared = false;
     if (!file && GetLastError() == ERROR_SHARING_VIOLATION) {
-        file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, kShareAll);
         shared = file != nullptr;
         if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return kRemoveInUse;
     }
@@ -360,13 +382,12 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
             SetLastError(ERROR_FILE_READ_ONLY);
             result = kRemoveFailed;
         } else if (!shared) {
-            FILE_DISPOSITION_INFO dispose = {TRUE};
-            result = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? kRemoved
-                                                                                                     : kRemoveFailed;
+            result = DeleteThroughHandle(file) ? kRemoved : kRemoveFailed;
         } else {
-            result = MoveAsideForRestart(file, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)
-                         ? kRemovedAtRestart
-                         : kRemoveInUse;
+            result =
+                MoveAsideForRestart(file, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)
+                    ? kRemovedAtRestart
+                    : kRemoveInUse;
         }
     }
     DWORD error = GetLastError();
@@ -379,21 +400,21 @@ bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName) 
     if (!folder.handle || !g_native.Load()) return false;
     HANDLE file = OpenIn(folder.handle, fileName, DELETE, 0);
     if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+    bool deleted = DeleteThroughHandle(file);
     CloseHandle(file);
     return deleted;
 }
 
 bool RemoveEmptyFolder(const char* path) {
-    HANDLE handle = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    HANDLE handle =
+        CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     BY_HANDLE_FILE_INFORMATION info;
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    bool removed = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                   !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                   SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+    bool removed = GetFileInformationByHandle(handle, &info) &&
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && DeleteThroughHandle(handle);
     CloseHandle(handle);
     return removed;
 }

@@ -175,6 +175,7 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     DWORD error = ERROR_FILENAME_EXCED_RANGE;
     char aside[kTemporaryDigits + 2] = "";
     if (fits && lstrlenA(path) <= kLongestFilePath) {
+        // No folder held: it neither exists nor could be opened.
         result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, aside)
                                         : kDeployWriteFailed;
         error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;

@@ -160,16 +160,20 @@ int JWindow::DispatchMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return consumed;
 }
 
+int StatusTextLength(const JElement* element) {
+    int n = 0;
+    while (n < 200 && element->hoverText[n] && element->hoverText[n] != '@') ++n;
+    return n;
+}
+
 void ShowStatus(JElement* element, int state) {
     if (state == element->statusShown || !element->hoverText[0]) return;
     JCanvas* canvas = element->canvas;
     if (canvas->background) TileBitmap(canvas->background, canvas->backDC, &canvas->statusRect);
     SetTextColor(canvas->backDC, g_skin.statusTextColor);
-    if (state == 1) {
-        int n = 0;
-        while (n < 200 && element->hoverText[n] && element->hoverText[n] != '@') ++n;
-        TextOutA(canvas->backDC, canvas->statusRect.left, canvas->statusRect.top, element->hoverText, n);
-    }
+    if (state == 1)
+        TextOutA(canvas->backDC, canvas->statusRect.left, canvas->statusRect.top, element->hoverText,
+                 StatusTextLength(element));
     const RECT& r = canvas->statusRect;
     ElementDC dc(canvas);
     BitBlt(dc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, canvas->backDC, r.left, r.top, SRCCOPY);

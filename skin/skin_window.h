@@ -76,6 +76,10 @@ private:
     HGDIOBJ paintOldFont_ = nullptr;
 };
 
+// How much of the element's hover text the status strip shows: the characters before its
+// first "@", at most 200.
+int StatusTextLength(const JElement* element);
+
 // Shows (state 1) or clears (0) the element's hover text in the status strip: the text
 // before its first "@", at most 200 characters. Nothing happens when the state is the one
 // last shown or the element has no hover text.

@@ -240,25 +240,6 @@ int PixelsOfColour(const Capture& c, RECT r, COLORREF colour) {
     return n;
 }
 
-// The browser's stand-in, registered as the https handler for one test.
-struct RecordingBrowser {
-    const char* key = "Software\\Classes\\https\\shell\\open\\command";
-    char old[1024] = "";
-    bool had = false;
-    explicit RecordingBrowser(const std::string& record) {
-        DWORD size = sizeof old;
-        had = RegGetValueA(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == 0;
-        fixture::SetString(HKEY_LOCAL_MACHINE, key, "",
-                           "\"" + driver::WinePath(URL_RECORDER) + "\" \"" + record + "\" \"%1\"");
-    }
-    ~RecordingBrowser() {
-        if (had)
-            fixture::SetString(HKEY_LOCAL_MACHINE, key, "", old);
-        else
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\https");
-    }
-};
-
 class KeyboardOnly : public Accessibility {
   protected:
     // Without a window manager, X gives key presses to the window under the pointer: the
@@ -329,7 +310,7 @@ TEST_F(KeyboardOnly, AnInstallWithTheKeyboardAlone) {
 // visited colour after.
 TEST_F(KeyboardOnly, TheLinkOpensFromTheKeyboardAndShowsItWasVisited) {
     const std::string record = kRoot + "\\browser.txt";
-    RecordingBrowser browser(record);
+    driver::BrowserStandIn browser(URL_RECORDER, record);
     LaunchForKeys();
     RECT link = LinkRect();
     EXPECT_GT(PixelsOfColour(app.Screen(), link, RGB(0, 0, 255)), 10)

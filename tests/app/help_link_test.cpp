@@ -12,9 +12,6 @@
 
 namespace {
 
-// Wine's HKEY_CLASSES_ROOT is the machine's classes only: the handler goes there, and the
-// one that was there comes back afterwards.
-const char kHandlerKey[] = "Software\\Classes\\https\\shell\\open\\command";
 const std::string kRecord = "C:\\e2e-link\\browser.txt";
 const POINT kLinkAt = {380, 26};
 
@@ -28,28 +25,13 @@ bool RunsElevated(HANDLE process) {
     return elevation.TokenIsElevated != 0;
 }
 
-class HelpLink : public ::testing::Test {
+class HelpLink : public driver::InstallerTest {
   protected:
-    void SetUp() override {
+    void Clean() override {
         fixture::RemoveTree("C:\\e2e-link");
-        ASSERT_TRUE(fixture::MakeDirs("C:\\e2e-link"));
-        char old[1024] = "";
-        DWORD size = sizeof old;
-        if (RegGetValueA(HKEY_LOCAL_MACHINE, kHandlerKey, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == 0)
-            oldHandler = old;
-        fixture::SetString(HKEY_LOCAL_MACHINE, kHandlerKey, "",
-                           "\"" + driver::WinePath(URL_RECORDER) + "\" \"" + kRecord + "\" \"%1\"");
+        fixture::MakeDirs("C:\\e2e-link");
     }
-    void TearDown() override {
-        app.Kill();
-        if (oldHandler.empty())
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\https");
-        else
-            fixture::SetString(HKEY_LOCAL_MACHINE, kHandlerKey, "", oldHandler);
-        fixture::RemoveTree("C:\\e2e-link");
-    }
-    driver::Installer app;
-    std::string oldHandler;
+    driver::BrowserStandIn browser{URL_RECORDER, kRecord};
 };
 
 TEST_F(HelpLink, AnElevatedSetupHasTheDesktopShellStartTheBrowser) {

@@ -35,14 +35,9 @@ const POINT kInstallAt = {375, 271}, kFinishAt = {435, 271}, kCheckbox = {296, 1
 
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
 
-class InstallOutcome : public ::testing::Test {
+class InstallOutcome : public driver::InstallerTest {
   protected:
-    void SetUp() override { Clean(); }
-    void TearDown() override {
-        app.Kill();
-        Clean();
-    }
-    void Clean() {
+    void Clean() override {
         fixture::DeleteKey(HKEY_CURRENT_USER, kVendorKey);
         fixture::RemoveTree(kRoot);
     }
@@ -91,7 +86,6 @@ class InstallOutcome : public ::testing::Test {
         });
         return now;
     }
-    Installer app;
 };
 
 TEST_F(InstallOutcome, APluginHeldOpenIsReportedKeptAndReplacedOnRetry) {

@@ -414,6 +414,55 @@ class Installer {
     DWORD lastClick_ = 0;
 };
 
+// A test of a started installer that leaves the prefix as it found it: Clean before and
+// after, the installer ended first.
+class InstallerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override {
+        app.Kill();
+        Clean();
+    }
+    virtual void Clean() = 0;
+    Installer app;
+};
+
+// A stand-in for the web browser for the length of a scope: the recorder program as the
+// machine's https handler (Wine's HKEY_CLASSES_ROOT is the machine's classes only), writing
+// who started it and the address to the record file; the handler before comes back after.
+class BrowserStandIn {
+  public:
+    BrowserStandIn(const std::string& recorderExe, const std::string& record) {
+        DWORD size = sizeof old_;
+        had_ = RegGetValueA(HKEY_LOCAL_MACHINE, kKey, nullptr, RRF_RT_REG_SZ, nullptr, old_, &size) == 0;
+        SetHandler("\"" + WinePath(recorderExe) + "\" \"" + record + "\" \"%1\"");
+    }
+    ~BrowserStandIn() {
+        if (had_) {
+            SetHandler(old_);
+            return;
+        }
+        HKEY classes;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes", 0, KEY_ALL_ACCESS, &classes) == 0) {
+            RegDeleteTreeA(classes, "https");
+            RegCloseKey(classes);
+        }
+    }
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
+
+  private:
+    static constexpr const char* kKey = "Software\\Classes\\https\\shell\\open\\command";
+    static void SetHandler(const std::string& command) {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)) return;
+        RegSetValueExA(key, "", 0, REG_SZ, (const BYTE*)command.c_str(), (DWORD)command.size() + 1);
+        RegCloseKey(key);
+    }
+    char old_[1024] = "";
+    bool had_ = false;
+};
+
 // Real key strokes: each key pressed and released in turn.
 inline void PressKeys(const std::vector<WORD>& keys) {
     for (WORD key : keys) {

@@ -106,14 +106,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
-class Removal : public ::testing::Test {
+class Removal : public driver::InstallerTest {
   protected:
-    void SetUp() override { Clean(); }
-    void TearDown() override {
-        app.Kill();
-        Clean();
-    }
-    void Clean() {
+    void Clean() override {
         fixture::ClearScannedTrees();
         fixture::RemoveTree(kRoot);
         fixture::RemoveTree(kRoot + "-log");
@@ -129,7 +124,6 @@ class Removal : public ::testing::Test {
         return driver::RunWatched("\"" + exe + "\" " + arguments, 60000);
     }
     std::string Log() { return fixture::ReadFileText(kLog); }
-    Installer app;
 };
 
 // A dialog install and an unattended one: one line per file with its size and SHA-256, one

@@ -30,14 +30,9 @@ SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTAL
     return driver::RunWatched("\"" + driver::WinePath(exe) + "\" " + arguments, 60000);
 }
 
-class Unattended : public ::testing::Test {
+class Unattended : public driver::InstallerTest {
   protected:
-    void SetUp() override { Clean(); }
-    void TearDown() override {
-        app.Kill();
-        Clean();
-    }
-    void Clean() {
+    void Clean() override {
         fixture::ClearScannedTrees();
         fixture::RemoveTree(kRoot);
         fixture::RemoveTree(kRoot + "-log");
@@ -53,7 +48,6 @@ class Unattended : public ::testing::Test {
         return folder + "\\Quillane\\";
     }
     std::string Log() { return fixture::ReadFileText(kLog); }
-    Installer app;
 };
 
 TEST_F(Unattended, InstallsIntoEveryDiscoveredFolderWithItsBuildsAndNoWindow) {
