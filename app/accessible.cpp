@@ -4,7 +4,8 @@
 
 #include "app/dialog_state.h"
 #include "app/main_dialog.h"
-#include "app/safe_loading.h"
+#include "app/shell_calls.h"
+#include "deploy/system_library.h"
 #include "app/skin_focus.h"
 #include "app/vendor.h"
 #include "discovery/path_text.h"

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "app/safe_loading.h"
+#include "deploy/system_library.h"
 
 namespace {
 

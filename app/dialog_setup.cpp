@@ -5,6 +5,7 @@
 #include "app/skin_focus.h"
 #include "app/target_list.h"
 #include "discovery/candidates.h"
+#include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
 

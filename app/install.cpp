@@ -3,15 +3,12 @@
 #include "app/accessible.h"
 #include "app/desktop_shell.h"
 #include "app/dialog_state.h"
-#include "app/install_record.h"
-#include "app/uninstall_entry.h"
-#include "app/run_log.h"
-#include "app/safe_loading.h"
+#include "app/shell_calls.h"
 #include "app/skin_focus.h"
 #include "app/target_list.h"
 #include "app/vendor.h"
+#include "deploy/install.h"
 #include "deploy/payload.h"
-#include "deploy/variant_rule.h"
 #include "discovery/path_text.h"
 #include "skin/button.h"
 #include "skin/selector.h"
@@ -207,28 +204,6 @@ INT_PTR InstallAction(HWND dialog) {
     }
     EnterFinishedState(dialog);
     return 0;
-}
-
-InstallResult InstallIntoTarget() {
-    g_deploy.outcome.Clear();
-    g_runLog.Line("Installing into: ", g_deploy.targetFolder);
-    // Held from here to the end of the install: every file goes in relative to it.
-    if (!OpenTargetFolder(1)) {
-        g_runLog.Failure("Could not create or open the folder ", g_deploy.targetFolder, GetLastError());
-        return kFolderUnusable;
-    }
-    VariantList builds = PayloadTypesFor(g_deploy.targetFolder);
-    for (int i = 0; i < builds.count; ++i)
-        DeployPayloadType(builds.types[i]);
-    bool made = g_deploy.folder.made != 0;
-    // A folder made for this install and left empty by a failure goes again.
-    CloseTargetFolder(g_deploy.outcome.failed != 0);
-    if (g_deploy.outcome.failed) return kInstallFailed;
-    // What was written, and how to take it away again.
-    if (!RecordFolder(g_deploy.targetFolder, g_deploy.outcome, made))
-        g_runLog.Failure("Could not record the files written in ", g_deploy.targetFolder, GetLastError());
-    if (!WriteUninstaller()) g_runLog.Failure("Could not write the uninstaller and its entry", "", GetLastError());
-    return kInstalled;
 }
 
 INT_PTR CloseDialog(HWND dialog) {

@@ -15,12 +15,5 @@ void OnComponentChange(HWND dialog);
 // stays in the install state. Returns 0 then.
 INT_PTR InstallAction(HWND dialog);
 
-enum InstallResult { kInstalled, kInstallFailed, kFolderUnusable };
-
-// Writes the builds that suit g_deploy.targetFolder into it (made when missing), leaving out
-// the recorded exclusions; what happened per file is in g_deploy.outcome. Returns
-// kFolderUnusable when the folder neither exists nor could be made.
-InstallResult InstallIntoTarget();
-
 // IDCANCEL: ends the dialog with 0. Returns 1.
 INT_PTR CloseDialog(HWND dialog);

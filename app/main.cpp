@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "app/command_line.h"
-#include "app/dialog_state.h"
 #include "app/exit_codes.h"
-#include "app/main_dialog.h"
+#include "app/interactive.h"
 #include "app/run_log.h"
 #include "app/safe_loading.h"
+#include "app/shell_calls.h"
 #include "app/unattended.h"
 #include "app/uninstall.h"
 #include "deploy/payload.h"
-#include "discovery/path_text.h"
+#include "deploy/removal.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     ParseCommandLine(arguments, &line);
     if (line.logPath[0] && g_runLog.Open(line.logPath)) {
         g_runLog.Header(arguments);
-        g_deploy.fileDone = LogPayloadFile;
+        LogDeployment();
     }
     // Where the system cannot keep the download folder out of the DLL search, an elevated
     // setup does not run at all.
@@ -78,15 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     } else if (line.silent) {
         code = RunUnattended(line);
     } else {
-        g_dialog.instance = instance;
-        CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
-        g_dialog.layout.Reset();
-        g_dialog.skin = new JWindow(&g_dialog.canvas, instance);
-        // The dialog always ends with 0; anything else means it could not run.
-        if (DialogBoxParamA(instance, "main", nullptr, MainDialogProc, 0) != 0)
-            MessageBoxA(nullptr, "E", nullptr, MB_OK);
-        delete g_dialog.skin;
-        g_dialog.skin = nullptr;
+        code = RunDialog(instance, line);
     }
     EndCom();
     if (mutex) {

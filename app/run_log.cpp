@@ -1,5 +1,6 @@
 #include "app/run_log.h"
 
+#include "deploy/journal.h"
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
 
@@ -65,9 +66,13 @@ void RunLog::Header(const char* arguments) {
     Line("Command line: ", arguments);
 }
 
-void LogPayloadFile(const char* path, DeployFailure reason, DWORD error) {
-    if (reason == kDeployOk)
-        g_runLog.Line("Written: ", path);
-    else
-        g_runLog.Failure("Not written: ", path, error);
+void LogDeployment() {
+    g_deploy.fileDone = [](const char* path, DeployFailure reason, DWORD error) {
+        if (reason == kDeployOk)
+            g_runLog.Line("Written: ", path);
+        else
+            g_runLog.Failure("Not written: ", path, error);
+    };
+    g_journal.line = [](const char* text, const char* more) { g_runLog.Line(text, more); };
+    g_journal.failure = [](const char* text, const char* what, DWORD error) { g_runLog.Failure(text, what, error); };
 }

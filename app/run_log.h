@@ -20,5 +20,6 @@ struct RunLog {
 };
 extern RunLog g_runLog;
 
-// g_deploy.fileDone: every payload file written or failed goes into the log.
-void LogPayloadFile(const char* path, DeployFailure reason, DWORD error);
+// The install's and the removal's steps, every payload file written or failed among them,
+// go into the log from now on.
+void LogDeployment();

@@ -3,20 +3,16 @@
 #include "app/accessible.h"
 #include "app/dialog_state.h"
 #include "app/skin_focus.h"
-#include "app/safe_loading.h"
+#include "app/shell_calls.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
-#include "discovery/app_lookup.h"
-#include "discovery/candidates.h"
+#include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
-#include "discovery/tree_scan.h"
 #include "discovery/wow64.h"
 
 const char kBrowseEntry[] = "******** BROWSE ********";
 
 namespace {
-
-const char kVendorSubfolder[] = "Quillane\\";
 
 LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendDlgItemMessageA(dialog, kTargetList, message, wParam, lParam);
@@ -53,28 +49,6 @@ int BrowseForFolder() {
 }
 
 }  // namespace
-
-// Looks for plug-in folders in the registry. The order is the order of the list: the
-// vendor's own key first, then 64-bit Photoshop, and so on; a folder keeps its first place.
-void DiscoverFolders() {
-    ScanEditorTrees(ScanRegistryTree);
-
-    char* scratch = g_dialog.scratchPath;
-    const int capacity = sizeof g_dialog.scratchPath;
-    if (LookupAppFolder(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-                        "fireworks.exe", scratch) &&
-        JoinPath(scratch, capacity, "plug-ins"))
-        AddCandidate(scratch, capacity, "appath");
-    if (LookupAppFolder(HKEY_CLASSES_ROOT, "PI3.Image", "shell\\open\\command", scratch) &&
-        JoinPath(scratch, capacity, "plugin"))
-        AddCandidate(scratch, capacity, "shell");
-}
-
-bool ComposeTargetItem(const FolderEntry& entry, char* item, int capacity) {
-    // An item that would not fit is left out: a cut path names another folder.
-    if (!entry.path[0] || !CopyText(item, capacity, entry.path)) return false;
-    return !entry.useVendorSubfolder || AppendText(item, capacity, kVendorSubfolder);
-}
 
 void SelectGivenFolder(HWND dialog, const char* folder) {
     LRESULT position = ListMessage(dialog, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)folder);

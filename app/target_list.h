@@ -4,17 +4,8 @@
 
 #include <windows.h>
 
-#include "discovery/candidates.h"
 
 extern const char kBrowseEntry[];
-
-// Looks for plug-in folders in the registry and fills the candidate list, in the list's
-// order: the vendor's own key first, then 64-bit Photoshop, and so on.
-void DiscoverFolders();
-
-// The list item of a candidate: its folder, with the vendor subfolder when asked. Returns
-// false (item undefined) for an empty slot or an item that does not fit.
-bool ComposeTargetItem(const FolderEntry& entry, char* item, int capacity);
 
 // Selects the folder in the list: the item of that text when the list holds one, else a new
 // item before the browse entry, as a browsed folder stands. Copies it into the target folder.

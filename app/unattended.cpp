@@ -1,10 +1,10 @@
 #include "app/unattended.h"
 
 #include "app/exit_codes.h"
-#include "app/install.h"
 #include "app/run_log.h"
-#include "app/target_list.h"
+#include "deploy/install.h"
 #include "deploy/payload.h"
+#include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
 
 int RunUnattended(const CommandLine& line) {

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "app/install_record.h"
-#include "app/safe_loading.h"
+#include "deploy/system_library.h"
 #include "deploy/folder_writer.h"
 #include "discovery/path_text.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/safe_loading.h"
-#include "app/target_list.h"
-#include "app/uninstall.h"
+#include "deploy/removal.h"
 #include "deploy/payload.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
+#include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
 #include "discovery/registry.h"
 #include "discovery/tree_scan.h"

@@ -1,0 +1,19 @@
+#include "app/interactive.h"
+
+#include "app/dialog_state.h"
+#include "app/exit_codes.h"
+#include "app/main_dialog.h"
+#include "discovery/path_text.h"
+
+int RunDialog(HINSTANCE instance, const CommandLine& line) {
+    g_dialog.instance = instance;
+    CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
+    g_dialog.layout.Reset();
+    g_dialog.skin = new JWindow(&g_dialog.canvas, instance);
+    // The dialog always ends with 0; anything else means it could not run.
+    if (DialogBoxParamA(instance, "main", nullptr, MainDialogProc, 0) != 0)
+        MessageBoxA(nullptr, "E", nullptr, MB_OK);
+    delete g_dialog.skin;
+    g_dialog.skin = nullptr;
+    return kExitSuccess;
+}

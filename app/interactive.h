@@ -1,0 +1,10 @@
+// The dialog mode: the setup as a person sees it, one skinned modal dialog.
+#pragma once
+
+#include <windows.h>
+
+#include "app/command_line.h"
+
+// Runs the main dialog until it ends, with the /D= folder (if any) selected at start.
+// Shows the "E" box when the dialog cannot run. Returns the exit code: kExitSuccess.
+int RunDialog(HINSTANCE instance, const CommandLine& line);

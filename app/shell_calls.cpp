@@ -1,0 +1,44 @@
+#include "app/shell_calls.h"
+
+#include "deploy/system_library.h"
+
+namespace {
+bool g_comStarted = false;
+}
+
+bool StartCom() {
+    if (g_comStarted) return true;
+    auto initialize = SystemProc<HRESULT(WINAPI*)(LPVOID, DWORD)>("ole32.dll", "CoInitializeEx");
+    // S_FALSE: initialised before on this thread, which still needs its matching call.
+    g_comStarted = initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    return g_comStarted;
+}
+
+void EndCom() {
+    if (!g_comStarted) return;
+    auto uninitialize = SystemProc<void(WINAPI*)()>("ole32.dll", "CoUninitialize");
+    if (uninitialize) uninitialize();
+    g_comStarted = false;
+}
+
+LPITEMIDLIST ShellBrowseForFolder(BROWSEINFOA* request) {
+    StartCom();
+    auto browse = SystemProc<LPITEMIDLIST(WINAPI*)(BROWSEINFOA*)>("shell32.dll", "SHBrowseForFolderA");
+    return browse ? browse(request) : nullptr;
+}
+
+BOOL ShellPathFromItem(LPCITEMIDLIST item, char* path) {
+    auto toPath = SystemProc<BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR)>("shell32.dll", "SHGetPathFromIDListA");
+    return toPath ? toPath(item, path) : FALSE;
+}
+
+void ShellFreeItem(LPITEMIDLIST item) {
+    auto release = SystemProc<void(WINAPI*)(LPVOID)>("ole32.dll", "CoTaskMemFree");
+    if (release) release(item);
+}
+
+HINSTANCE ShellOpen(HWND owner, const char* url) {
+    auto execute = SystemProc<HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)>(
+        "shell32.dll", "ShellExecuteA");
+    return execute ? execute(owner, "open", url, nullptr, nullptr, SW_SHOWMAXIMIZED) : (HINSTANCE)ERROR_FILE_NOT_FOUND;
+}

@@ -1,0 +1,25 @@
+// Removal without any window: takes away exactly what the installs recorded and is still as
+// they wrote it, and the old plug-ins that went aside once they are free.
+#pragma once
+
+// A list of lines that grows as the removal goes, cut to fit.
+struct RemovalLines {
+    char text[4096];
+    void Add(const char* line, const char* more = "");
+};
+
+// What one removal did, file by file, for the message and the exit code.
+struct RemovalOutcome {
+    RemovalLines removed, restart, kept;  // the paths, "kept" with why
+    int removedCount, restartCount, keptCount;
+    bool uninstallerAtRestart;  // the uninstaller (this program) goes at the next restart
+};
+
+// Removes the recorded plug-in files whose size and SHA-256 still match (a file in use goes
+// aside and at the next restart), the folders the installs made once they are empty, and,
+// when nothing recorded is left, the record, the Apps & features entry and the uninstaller.
+// Fills outcome.
+void RemoveRecorded(RemovalOutcome* outcome);
+
+// Deletes the old plug-ins that earlier runs renamed aside and that are free by now.
+void CleanUpAsides();
