@@ -7,7 +7,6 @@
 #include "app/shell_calls.h"
 #include "deploy/system_library.h"
 #include "app/skin_focus.h"
-#include "app/vendor.h"
 #include "discovery/path_text.h"
 #include "skin/anchor.h"
 #include "skin/selector.h"

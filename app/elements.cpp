@@ -1,7 +1,6 @@
 #include "app/elements.h"
 
 #include "app/dialog_state.h"
-#include "app/vendor.h"
 #include "discovery/path_text.h"
 #include "skin/anchor.h"
 #include "skin/button.h"

@@ -6,7 +6,6 @@
 #include "app/shell_calls.h"
 #include "app/skin_focus.h"
 #include "app/target_list.h"
-#include "app/vendor.h"
 #include "deploy/install.h"
 #include "deploy/payload.h"
 #include "discovery/path_text.h"
