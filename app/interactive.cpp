@@ -1,8 +1,8 @@
 #include "app/interactive.h"
 
-#include "app/dialog_state.h"
 #include "app/exit_codes.h"
-#include "app/main_dialog.h"
+#include "dialog/dialog_state.h"
+#include "dialog/main_dialog.h"
 #include "discovery/path_text.h"
 
 int RunDialog(HINSTANCE instance, const CommandLine& line) {

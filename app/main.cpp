@@ -7,11 +7,11 @@
 #include "app/interactive.h"
 #include "app/run_log.h"
 #include "app/safe_loading.h"
-#include "app/shell_calls.h"
 #include "app/unattended.h"
 #include "app/uninstall.h"
 #include "deploy/payload.h"
 #include "deploy/removal.h"
+#include "dialog/shell_calls.h"
 
 namespace {
 

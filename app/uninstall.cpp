@@ -1,8 +1,8 @@
 #include "app/uninstall.h"
 
 #include "app/exit_codes.h"
-#include "app/install_record.h"
 #include "app/run_log.h"
+#include "deploy/install_record.h"
 #include "deploy/removal.h"
 #include "discovery/path_text.h"
 

@@ -1,9 +1,9 @@
 #include "deploy/install.h"
 
-#include "app/install_record.h"
-#include "app/uninstall_entry.h"
+#include "deploy/install_record.h"
 #include "deploy/journal.h"
 #include "deploy/payload.h"
+#include "deploy/uninstall_entry.h"
 #include "deploy/variant_rule.h"
 
 Journal g_journal;

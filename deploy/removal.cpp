@@ -1,9 +1,9 @@
 #include "deploy/removal.h"
 
-#include "app/install_record.h"
-#include "app/uninstall_entry.h"
 #include "deploy/folder_writer.h"
+#include "deploy/install_record.h"
 #include "deploy/journal.h"
+#include "deploy/uninstall_entry.h"
 #include "discovery/path_text.h"
 
 void RemovalLines::Add(const char* line, const char* more) {

@@ -2,8 +2,8 @@
 // ever runs as the 64-bit build here.
 #include <gtest/gtest.h>
 
-#include "app/dialog_state.h"
-#include "app/target_list.h"
+#include "dialog/dialog_state.h"
+#include "dialog/target_list.h"
 #include "skin/button.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_state.h"
-#include "app/elements.h"
+#include "dialog/dialog_state.h"
+#include "dialog/elements.h"
 #include "installer_driver.h"
 #include "skin/anchor.h"
 #include "skin/bitmap_cache.h"

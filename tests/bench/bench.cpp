@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/safe_loading.h"
-#include "deploy/removal.h"
 #include "deploy/payload.h"
+#include "deploy/removal.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
 #include "discovery/discover_folders.h"

@@ -1,10 +1,10 @@
-#include "app/uninstall_entry.h"
+#include "deploy/uninstall_entry.h"
 
 #include <shlobj.h>
 
-#include "app/install_record.h"
-#include "deploy/system_library.h"
 #include "deploy/folder_writer.h"
+#include "deploy/install_record.h"
+#include "deploy/system_library.h"
 #include "discovery/path_text.h"
 
 const char kUninstallKey[] =

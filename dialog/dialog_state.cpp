@@ -1,4 +1,4 @@
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 
 DialogState g_dialog;
 

@@ -1,4 +1,4 @@
-#include "app/shell_calls.h"
+#include "dialog/shell_calls.h"
 
 #include "deploy/system_library.h"
 

@@ -1,10 +1,10 @@
-#include "app/main_dialog.h"
+#include "dialog/main_dialog.h"
 
-#include "app/accessible.h"
-#include "app/dialog_state.h"
-#include "app/install.h"
-#include "app/skin_focus.h"
-#include "app/target_list.h"
+#include "dialog/accessible.h"
+#include "dialog/dialog_state.h"
+#include "dialog/install_action.h"
+#include "dialog/skin_focus.h"
+#include "dialog/target_list.h"
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_dialog.skin && g_dialog.skin->DispatchMouse(dialog, message, wParam, lParam)) return 0;

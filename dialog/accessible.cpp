@@ -1,12 +1,12 @@
-#include "app/accessible.h"
+#include "dialog/accessible.h"
 
 #include <oleacc.h>
 
-#include "app/dialog_state.h"
-#include "app/main_dialog.h"
-#include "app/shell_calls.h"
 #include "deploy/system_library.h"
-#include "app/skin_focus.h"
+#include "dialog/dialog_state.h"
+#include "dialog/main_dialog.h"
+#include "dialog/shell_calls.h"
+#include "dialog/skin_focus.h"
 #include "discovery/path_text.h"
 #include "skin/anchor.h"
 #include "skin/selector.h"

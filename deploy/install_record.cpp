@@ -1,4 +1,4 @@
-#include "app/install_record.h"
+#include "deploy/install_record.h"
 
 #include "discovery/path_text.h"
 

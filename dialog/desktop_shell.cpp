@@ -1,4 +1,4 @@
-#include "app/desktop_shell.h"
+#include "dialog/desktop_shell.h"
 
 #include <exdisp.h>
 #include <shldisp.h>

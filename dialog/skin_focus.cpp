@@ -1,7 +1,7 @@
-#include "app/skin_focus.h"
+#include "dialog/skin_focus.h"
 
-#include "app/dialog_state.h"
-#include "app/main_dialog.h"
+#include "dialog/dialog_state.h"
+#include "dialog/main_dialog.h"
 #include "skin/anchor.h"
 #include "skin/button.h"
 #include "skin/selector.h"

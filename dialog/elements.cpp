@@ -1,6 +1,6 @@
-#include "app/elements.h"
+#include "dialog/elements.h"
 
-#include "app/dialog_state.h"
+#include "dialog/dialog_state.h"
 #include "discovery/path_text.h"
 #include "skin/anchor.h"
 #include "skin/button.h"
