@@ -9,8 +9,11 @@
 #include "app/safe_loading.h"
 #include "app/unattended.h"
 #include "app/uninstall.h"
+#include "deploy/own_image.h"
 #include "deploy/payload.h"
 #include "deploy/removal.h"
+#include "deploy/uninstall_entry.h"
+#include "discovery/path_text.h"
 #include "dialog/shell_calls.h"
 
 namespace {
@@ -33,6 +36,9 @@ int Finish(int code) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+    // First of all: the file this program was started from, held so that nobody can
+    // replace it from now on; the uninstaller is copied from it.
+    HoldOwnImage();
     // Before anything can load a library: nothing is ever loaded from the download folder.
     bool searchRestricted = RestrictDllSearch(GetModuleHandleA("kernel32.dll"));
     // A registry text naming an empty card reader or DVD drive is probed without the
@@ -41,7 +47,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
 
     static CommandLine line;
     ParseCommandLine(arguments, &line);
-    if (line.logPath[0] && g_runLog.Open(line.logPath)) {
+    if (line.logPath[0]) {
+        if (!g_runLog.Open(line.logPath)) {
+            // Never a write elsewhere: a log that is a link, or cannot be made, is refused.
+            if (!line.silent) {
+                char text[kLogPathText + 400];
+                CopyText(text, sizeof text, "Setup does not write its log to\n\n");
+                AppendText(text, sizeof text, line.logPath);
+                AppendText(text, sizeof text,
+                           "\n\nThe file cannot be made there, or it is a link to another file. Give another "
+                           "file with /LOG= and run setup again.");
+                MessageBoxA(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
+            }
+            return kExitBadCommandLine;
+        }
         g_runLog.Header(arguments);
         LogDeployment();
     }
@@ -72,6 +91,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // An install first deletes the old plug-ins earlier runs put aside, where free by now; a
     // removal does so once the user has said yes.
     if (!line.uninstall) CleanUpAsides();
+    RemoveEmptyUninstallerFolders();
     int code = kExitSuccess;
     if (line.uninstall) {
         code = RunUninstall(line);

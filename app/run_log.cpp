@@ -6,11 +6,57 @@
 
 RunLog g_runLog;
 
+namespace {
+
+// Whether the open file is a plain file of one name, at the very path asked for: no link of
+// any kind (a symbolic link, a junction on the way, a second hard link to someone else's
+// file) redirects what an elevated setup appends.
+bool IsPlainFileAt(HANDLE file, const char* path) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2], actual[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, asked, MAX_PATH * 2)) return false;
+    DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 2) return false;
+    length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= MAX_PATH * 2) return false;
+    // The final path comes as \\?\C:\... or \\?\UNC\server\...
+    const WCHAR* final = actual;
+    WCHAR unc[MAX_PATH * 2];
+    if (lstrlenW(actual) > 8 && CompareStringOrdinal(actual, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
+        lstrcpyW(unc, L"\\");
+        lstrcpynW(unc + 1, actual + 7, MAX_PATH * 2 - 1);
+        final = unc;
+    } else if (lstrlenW(actual) > 4 && CompareStringOrdinal(actual, 4, L"\\\\?\\", 4, TRUE) == CSTR_EQUAL) {
+        final = actual + 4;
+    }
+    return CompareStringOrdinal(final, -1, full, -1, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
 bool RunLog::Open(const char* path) {
     Close();
-    HANDLE opened = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened as it is, never through a link: an existing file, or else a new one made
+    // exclusively (which a link of that name, even to nothing, makes fail).
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 2 && opened == INVALID_HANDLE_VALUE; ++attempt) {
+        opened = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+            opened = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        else if (opened == INVALID_HANDLE_VALUE)
+            return false;
+    }
     if (opened == INVALID_HANDLE_VALUE) return false;
+    if (!IsPlainFileAt(opened, path)) {
+        CloseHandle(opened);
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     file = opened;
     return true;
 }

@@ -13,15 +13,16 @@ const char kTitle[] = PRODUCT_NAME " setup";
 // Asks before anything is removed, naming each folder of the recorded files once. Returns
 // whether the user said yes.
 bool RemovalConfirmed() {
-    static RecordedFile files[kRecordedFiles];
-    int count = ReadRecordedFiles(files, kRecordedFiles);
+    RecordList<RecordedFile> files;
+    ReadRecordedFiles(&files);
+    int count = files.count;
     static RemovalLines question;
     question.text[0] = 0;
     question.Add("Remove the " PRODUCT_NAME " from these folders?\n");
     char last[kPathText] = "";
     for (int i = 0; i < count; ++i) {
         char folder[kPathText];
-        CopyText(folder, sizeof folder, files[i].path);
+        CopyText(folder, sizeof folder, files.items[i].path);
         CutAfterLast(folder, '\\');
         if (lstrcmpiA(folder, last) == 0) continue;
         question.Add("    ", folder);
@@ -50,10 +51,15 @@ void ShowRemoval(const RemovalOutcome& outcome) {
             "Setup removes only files as it wrote them. Close the program that uses a file, or "
             "remove a changed file yourself, and run the removal again.");
     }
-    if (!outcome.removedCount && !outcome.restartCount && !outcome.keptCount)
+    if (outcome.recordUnreadable)
+        message.Add(
+            "Setup cannot read its record of what it installed, or the record may have been changed by "
+            "someone without administrator rights. Nothing was removed.");
+    else if (!outcome.removedCount && !outcome.restartCount && !outcome.keptCount)
         message.Add("No plug-in file was left to remove.");
     if (outcome.uninstallerAtRestart) message.Add("The uninstaller itself is deleted when Windows restarts.");
-    MessageBoxA(nullptr, message.text, kTitle, MB_OK | (outcome.keptCount ? MB_ICONWARNING : MB_ICONINFORMATION));
+    MessageBoxA(nullptr, message.text, kTitle,
+                MB_OK | (outcome.keptCount || outcome.recordUnreadable ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 }  // namespace
@@ -66,6 +72,6 @@ int RunUninstall(const CommandLine& line) {
     static RemovalOutcome outcome;
     RemoveRecorded(&outcome);
     if (!line.silent) ShowRemoval(outcome);
-    if (outcome.keptCount) return kExitInstallFailed;
+    if (outcome.keptCount || outcome.recordUnreadable) return kExitInstallFailed;
     return outcome.restartCount ? kExitRestartNeeded : kExitSuccess;
 }

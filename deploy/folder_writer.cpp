@@ -187,24 +187,26 @@ HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) 
 }
 
 // Renames the open file aside in its folder to a fresh random name that no editor loads
-// (no ".8bf" ending), and has it deleted at the next restart, by the final path its handle
-// resolves to. Returns false (nothing renamed) when it cannot be renamed.
-bool MoveAsideForRestart(HANDLE file, const HeldFolder& folder, int digits, char* asideName, int capacity) {
-    bool renamed = false;
+// (no ".8bf" ending). Returns false (nothing renamed) when it cannot be renamed.
+bool RenameAside(HANDLE file, const HeldFolder& folder, int digits, char* asideName, int capacity) {
     // A name that is taken draws another.
-    for (int attempt = 0; attempt < 8 && !renamed; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         if (!DrawTemporaryName(asideName, capacity, digits)) return false;
-        renamed = RenameInFolder(file, folder.handle, asideName, FALSE);
-        if (!renamed && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+        if (RenameInFolder(file, folder.handle, asideName, FALSE)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (!renamed) return false;
+    asideName[0] = 0;
+    return false;
+}
+
+// Has the open file deleted at the next restart, by the final path its handle resolves to
+// now (the name it went aside under).
+void DeleteAtRestart(HANDLE file) {
     WCHAR finalPath[MAX_PATH * 2 + kNameChars];
     DWORD length =
         GetFinalPathNameByHandleW(file, finalPath, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
     if (length && length < (DWORD)(MAX_PATH * 2 + kNameChars))
         MoveFileExW(finalPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    return true;
 }
 
 // The replace of fileName by the file was refused (the last error says why). An editor that
@@ -215,23 +217,30 @@ bool MoveAsideForRestart(HANDLE file, const HeldFolder& folder, int digits, char
 bool PlaceOverLoadedFile(const HeldFolder& folder,
                          HANDLE file,
                          const char* fileName,
-                         char* asideName,
+                         AsideFile* aside,
                          bool* inUse) {
     DWORD error = GetLastError();
-    asideName[0] = 0;
-    HANDLE old = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
-                     ? OpenIn(folder.handle, fileName, DELETE, kShareAll)
-                     : nullptr;
+    *aside = {};
+    bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    // Read too where the holder shares reading (a loaded module does): the copy aside is
+    // recorded with its size and hash, so that a later run deletes only that file.
+    HANDLE old = refused ? OpenIn(folder.handle, fileName, DELETE | GENERIC_READ, kShareAll) : nullptr;
+    bool readable = old != nullptr;
+    if (!old && refused) old = OpenIn(folder.handle, fileName, DELETE, kShareAll);
     // Held without sharing its deletion: in use.
     *inUse = old || GetLastError() == ERROR_SHARING_VIOLATION;
     bool placed = false;
-    if (old && MoveAsideForRestart(old, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)) {
+    if (old && readable && !HashOpenFile(old, aside->hash, &aside->size)) aside->hash[0] = 0;
+    if (old && RenameAside(old, folder, lstrlenA(fileName) - 1, aside->name, sizeof aside->name)) {
         placed = RenameInFolder(file, folder.handle, fileName);
-        // Put back as it was when the new one still cannot take its place.
-        if (!placed) {
+        if (placed) {
+            DeleteAtRestart(old);
+        } else {
+            // Put back as it was when the new one still cannot take its place; nothing is
+            // left for the restart to delete.
             error = GetLastError();
             RenameInFolder(old, folder.handle, fileName, FALSE);
-            asideName[0] = 0;
+            *aside = {};
         }
     }
     if (old) CloseHandle(old);
@@ -309,7 +318,8 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
                                   const char* fileName,
                                   const BYTE* bytes,
                                   DWORD size,
-                                  char* asideName) {
+                                  AsideFile* aside) {
+    *aside = {};
     int nameLength = lstrlenA(fileName);
     if (!folder.handle || !g_native.Load() || nameLength >= kNameChars) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -342,10 +352,9 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         DiscardThroughHandle(file);
         return kDeployFolderMoved;
     }
-    asideName[0] = 0;
     bool inUse = false;
     if (!RenameInFolder(file, folder.handle, fileName) &&
-        !PlaceOverLoadedFile(folder, file, fileName, asideName, &inUse)) {
+        !PlaceOverLoadedFile(folder, file, fileName, aside, &inUse)) {
         DiscardThroughHandle(file);
         return inUse ? kDeployInUse : kDeployWriteFailed;
     }
@@ -357,8 +366,8 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
                                   const char* fileName,
                                   ULONGLONG expectedSize,
                                   const char* expectedHash,
-                                  char* asideName) {
-    asideName[0] = 0;
+                                  AsideFile* aside) {
+    if (aside) *aside = {};
     if (!folder.handle || !g_native.Load()) return kRemoveFailed;
     // Not shared: nobody else has it open, so it can go now.
     HANDLE file = OpenIn(folder.handle, fileName, GENERIC_READ | DELETE, 0);
@@ -383,11 +392,14 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
             result = kRemoveFailed;
         } else if (!shared) {
             result = DeleteThroughHandle(file) ? kRemoved : kRemoveFailed;
+        } else if (aside && RenameAside(file, folder, lstrlenA(fileName) - 1, aside->name, sizeof aside->name)) {
+            DeleteAtRestart(file);
+            aside->size = size;
+            CopyText(aside->hash, sizeof aside->hash, hash);
+            result = kRemovedAtRestart;
         } else {
-            result =
-                MoveAsideForRestart(file, folder, lstrlenA(fileName) - 1, asideName, kTemporaryDigits + 2)
-                    ? kRemovedAtRestart
-                    : kRemoveInUse;
+            SetLastError(ERROR_SHARING_VIOLATION);
+            result = kRemoveInUse;
         }
     }
     DWORD error = GetLastError();
@@ -405,14 +417,25 @@ bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName) 
     return deleted;
 }
 
-bool RemoveEmptyFolder(const char* path) {
+bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, char* asideName, int capacity) {
+    if (!folder.handle || !g_native.Load() || !RenameAside(file, folder, kTemporaryDigits, asideName, capacity))
+        return false;
+    DeleteAtRestart(file);
+    return true;
+}
+
+bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath) {
     HANDLE handle =
         CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     BY_HANDLE_FILE_INFORMATION info;
-    bool removed = GetFileInformationByHandle(handle, &info) &&
+    WCHAR actual[MAX_PATH * 2];
+    bool same = !finalPath ||
+                (GetFinalPathNameByHandleW(handle, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED) - 1 < MAX_PATH * 2 - 1 &&
+                 lstrcmpiW(actual, finalPath) == 0);
+    bool removed = same && GetFileInformationByHandle(handle, &info) &&
                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                    !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && DeleteThroughHandle(handle);
     CloseHandle(handle);

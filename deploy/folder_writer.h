@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "deploy/file_hash.h"
+
 // Why a payload file is not in place.
 enum DeployFailure {
     kDeployOk = 0,
@@ -30,6 +32,14 @@ enum RemoveResult {
 // Longest temporary name: "~" and this many hex digits at most.
 constexpr int kTemporaryDigits = 12;
 
+// An old file renamed aside in its folder: deleted at the next restart, or by a later run
+// once it is free and still these bytes.
+struct AsideFile {
+    char name[kTemporaryDigits + 2];  // empty: nothing went aside
+    ULONGLONG size;
+    char hash[kHashText];  // empty when it could not be read: then only the restart deletes it
+};
+
 // The folder held open for an install.
 struct HeldFolder {
     HANDLE handle;                  // null while no folder is held
@@ -49,23 +59,29 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade);
 // Writes the bytes as the file of that name in the held folder: a temporary file of a new
 // random name is created (never one that exists), written, checked, flushed, checked to lie
 // in the folder, then renamed over the old file. An old file that is loaded (open, sharing
-// its deletion) and so cannot be replaced is renamed aside to asideName (kTemporaryDigits + 2
-// characters; empty when nothing went aside) and deleted at the next restart. Any failure
+// its deletion) and so cannot be replaced is renamed aside (aside, its name empty when nothing
+// went aside) and deleted at the next restart. Any failure
 // deletes the temporary file through its handle and leaves the old file as it was; the last
 // error says why. Returns kDeployOk or why not.
 DeployFailure ReplaceInHeldFolder(const HeldFolder& folder, const char* fileName, const BYTE* bytes, DWORD size,
-                                  char* asideName);
+                                  AsideFile* aside);
 
 // Removes the file of that name from the held folder when its size and SHA-256 (64 hex
 // digits) are still those given, through its own handle. A file in use is renamed aside
-// (asideName, as above) and deleted at the next restart. The last error says why a file
-// was kept.
+// (aside, as above) and deleted at the next restart; with aside null it is kept
+// (kRemoveInUse). The last error says why a file was kept.
 RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const char* fileName, ULONGLONG expectedSize,
-                                  const char* expectedHash, char* asideName);
+                                  const char* expectedHash, AsideFile* aside);
+
+// Renames the open file (opened with DELETE access) aside in the held folder to a fresh
+// random name and has it deleted at the next restart, by that name only. Returns false
+// (nothing renamed, nothing registered) when it cannot be renamed.
+bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, char* asideName, int capacity);
 
 // Removes the folder through its own handle when it is empty and a plain folder (never
-// through a junction or link put in its place). Returns true when it is gone.
-bool RemoveEmptyFolder(const char* path);
+// through a junction or link put in its place) and, when finalPath is given, still resolves
+// to it. Returns true when it is gone.
+bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath = nullptr);
 
 // Deletes the file of that name (an old plug-in that went aside, the uninstaller) through
 // its handle, when nothing has it open.

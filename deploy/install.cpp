@@ -19,13 +19,26 @@ InstallResult InstallIntoTarget() {
     VariantList builds = PayloadTypesFor(g_deploy.targetFolder);
     for (int i = 0; i < builds.count; ++i)
         DeployPayloadType(builds.types[i]);
-    bool made = g_deploy.folder.made != 0;
-    // A folder made for this install and left empty by a failure goes again.
-    CloseTargetFolder(g_deploy.outcome.failed != 0);
-    if (g_deploy.outcome.failed) return kInstallFailed;
-    // What was written, and how to take it away again.
-    if (!RecordFolder(g_deploy.targetFolder, g_deploy.outcome, made))
+    const DeployOutcome& outcome = g_deploy.outcome;
+    // A folder made for this install stays when anything went into it; made and left
+    // empty by a failure, it goes again.
+    static WCHAR madeFinalPath[MAX_PATH * 2];
+    madeFinalPath[0] = 0;
+    if (g_deploy.folder.made && (!outcome.failed || outcome.fileCount > 0))
+        lstrcpynW(madeFinalPath, g_deploy.folder.finalPath, MAX_PATH * 2);
+    CloseTargetFolder(outcome.failed != 0);
+    if (outcome.fileCount == 0 && outcome.failed) return kInstallFailed;
+    // What was written, and how to take it away again: also what a failed install did
+    // write, so that a removal can take it.
+    bool removable = true;
+    if (!RecordFolder(g_deploy.targetFolder, outcome, outcome.failed == 0, madeFinalPath)) {
         g_journal.Failure("Could not record the files written in ", g_deploy.targetFolder, GetLastError());
-    if (!WriteUninstaller()) g_journal.Failure("Could not write the uninstaller and its entry", "", GetLastError());
-    return kInstalled;
+        removable = false;
+    }
+    if (!WriteUninstaller()) {
+        g_journal.Failure("Could not write the uninstaller and its entry", "", GetLastError());
+        removable = false;
+    }
+    if (outcome.failed) return kInstallFailed;
+    return removable ? kInstalled : kNotRemovable;
 }

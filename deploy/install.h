@@ -2,9 +2,15 @@
 // that suit a folder written into it, recorded, and the uninstaller and its entry in place.
 #pragma once
 
-enum InstallResult { kInstalled, kInstallFailed, kFolderUnusable };
+enum InstallResult {
+    kInstalled,       // every build in place, recorded, removable
+    kInstallFailed,   // a build is not in place (what was written is recorded all the same)
+    kFolderUnusable,  // the folder neither exists nor could be made
+    kNotRemovable,    // every build in place, but the record, the uninstaller or its entry
+                      // could not be written: nothing could take the plug-in away again
+};
 
 // Writes the builds that suit g_deploy.targetFolder into it (made when missing), leaving out
-// the recorded exclusions; what happened per file is in g_deploy.outcome. Returns
-// kFolderUnusable when the folder neither exists nor could be made.
+// the recorded exclusions; what happened per file is in g_deploy.outcome. Records what was
+// written and writes the uninstaller and its entry. Returns the outcome as above.
 InstallResult InstallIntoTarget();

@@ -1,5 +1,7 @@
 #include "deploy/install_record.h"
 
+#include <sddl.h>
+
 #include "discovery/path_text.h"
 
 #define RECORD_PARENT "Software\\" VENDOR_COMPANY
@@ -9,30 +11,161 @@ const char kRecordKey[] = RECORD_PARENT "\\" RECORD_LEAF;
 
 namespace {
 
-// One subkey of the record, opened for the call's length.
+// SYSTEM and administrators may change the record; everyone else may read it. Protected:
+// nothing looser is inherited from a vendor key that predates the setup.
+const char kRecordSecurity[] = "O:BAD:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OICI;KR;;;WD)";
+
+// Who may change the record: SYSTEM, administrators, TrustedInstaller.
+bool MayChangeRecord(PSID sid) {
+    if (!sid || !IsValidSid(sid)) return false;
+    if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
+    PSID trustedInstaller = nullptr;
+    bool same = ConvertStringSidToSidA("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                                       &trustedInstaller) &&
+                EqualSid(sid, trustedInstaller);
+    if (trustedInstaller) LocalFree(trustedInstaller);
+    return same;
+}
+
+// Whether only those who may change the record can write to the key or change who may.
+bool OnlyAdministratorsWrite(HKEY key) {
+    DWORD size = 0;
+    SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    if (RegGetKeySecurity(key, what, nullptr, &size) != ERROR_INSUFFICIENT_BUFFER || size == 0) return false;
+    PSECURITY_DESCRIPTOR descriptor = HeapAlloc(GetProcessHeap(), 0, size);
+    if (!descriptor) return false;
+    bool ok = false;
+    PSID owner = nullptr;
+    BOOL ownerDefaulted, present = FALSE, daclDefaulted;
+    PACL dacl = nullptr;
+    if (RegGetKeySecurity(key, what, descriptor, &size) == ERROR_SUCCESS &&
+        GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) && MayChangeRecord(owner) &&
+        GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted) && present && dacl) {
+        // A missing DACL lets everyone in; each entry that allows a change must be one of
+        // those who may.
+        const ACCESS_MASK changes = GENERIC_WRITE | GENERIC_ALL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
+                                    KEY_CREATE_LINK | WRITE_DAC | WRITE_OWNER | DELETE | MAXIMUM_ALLOWED;
+        ok = true;
+        for (DWORD i = 0; ok && i < dacl->AceCount; ++i) {
+            ACE_HEADER* ace = nullptr;
+            if (!GetAce(dacl, i, (void**)&ace)) {
+                ok = false;
+                break;
+            }
+            if (ace->AceFlags & INHERIT_ONLY_ACE) continue;
+            if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+            if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+                ok = false;  // a kind this check does not read: not trusted
+                break;
+            }
+            ACCESS_ALLOWED_ACE* allowed = (ACCESS_ALLOWED_ACE*)ace;
+            if ((allowed->Mask & changes) && !MayChangeRecord((PSID)&allowed->SidStart)) ok = false;
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, descriptor);
+    return ok;
+}
+
+// Whether the key at the path is a registry link (to anywhere else).
+bool IsLink(const char* path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD type = 0;
+    bool link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+                type == REG_LINK;
+    RegCloseKey(key);
+    return link;
+}
+
+// Checks the key at the path: no link, only administrators may change it.
+bool TrustedKey(const char* path) {
+    if (IsLink(path)) return false;
+    HKEY key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, READ_CONTROL | kMachineView, &key);
+    if (status != ERROR_SUCCESS) return false;
+    bool trusted = OnlyAdministratorsWrite(key);
+    RegCloseKey(key);
+    return trusted;
+}
+
+// Makes the record's key, when missing, with its own security; then checks it.
+bool CreateTrustedRecordKey() {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kRecordSecurity, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    HKEY key;
+    LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_READ | kMachineView,
+                                  &attributes, &key, nullptr);
+    LocalFree(descriptor);
+    if (status != ERROR_SUCCESS) {
+        SetLastError((DWORD)status);
+        return false;
+    }
+    RegCloseKey(key);
+    if (!TrustedKey(kRecordKey)) {
+        SetLastError(ERROR_INVALID_OWNER);
+        return false;
+    }
+    return true;
+}
+
+// One subkey of the record, opened for the call's length; never one of a record that is
+// not trusted.
 struct RecordKey {
     HKEY key = nullptr;
+    bool missing = false;  // opening only: the subkey (or the whole record) is not there
     RecordKey(const char* part, bool create) {
         char path[200];
         CopyText(path, sizeof path, kRecordKey);
         AppendText(path, sizeof path, "\\");
         AppendText(path, sizeof path, part);
-        if (create)
-            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_READ | KEY_WRITE | kMachineView,
-                            nullptr, &key, nullptr);
-        else if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key) !=
-                 ERROR_SUCCESS)
+        if (create) {
+            if (!CreateTrustedRecordKey()) return;
+            LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+                                          KEY_READ | KEY_WRITE | kMachineView, nullptr, &key, nullptr);
+            if (status != ERROR_SUCCESS) {
+                key = nullptr;
+                SetLastError((DWORD)status);
+                return;
+            }
+        } else {
+            if (!RecordTrusted()) return;
+            LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key);
+            if (status != ERROR_SUCCESS) {
+                key = nullptr;
+                missing = status == ERROR_FILE_NOT_FOUND;
+                return;
+            }
+        }
+        // A subkey is made by the setup under a trusted record; one that is a link or
+        // carries looser rights was put there by someone else.
+        if (IsLink(path) || !OnlyAdministratorsWrite(key)) {
+            RegCloseKey(key);
             key = nullptr;
+            missing = false;
+            SetLastError(ERROR_INVALID_OWNER);
+        }
     }
     ~RecordKey() {
         if (key) RegCloseKey(key);
     }
-    // The value name at index (kPathText), or false at the end.
-    bool NameAt(DWORD index, char* name) {
+    RecordKey(const RecordKey&) = delete;
+    RecordKey& operator=(const RecordKey&) = delete;
+    // The value name at index (kPathText), or false at the end. *failed tells an error
+    // from the end.
+    bool NameAt(DWORD index, char* name, bool* failed = nullptr) {
         DWORD size = kPathText;
-        return key &&
-               RegEnumValueA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        LONG status = key ? RegEnumValueA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr)
+                          : ERROR_NO_MORE_ITEMS;
+        if (failed && status != ERROR_SUCCESS && status != ERROR_NO_MORE_ITEMS) *failed = true;
+        return status == ERROR_SUCCESS;
     }
+    // Whether the part could be read: there, or missing from a trusted record.
+    bool Readable() const { return key || missing; }
 };
 
 const char kFiles[] = "Files", kAside[] = "Aside", kMade[] = "Made folders";
@@ -44,110 +177,159 @@ bool DirectlyIn(const char* path, const char* folder) {
     return lstrcmpiA(CutAfterLast(parent, '\\'), folder) == 0;
 }
 
-void SetFlag(const char* part, const char* name) {
-    RecordKey record(part, true);
-    DWORD one = 1;
-    if (record.key) RegSetValueExA(record.key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
-}
-
 void DeleteValue(const char* part, const char* name) {
     RecordKey record(part, false);
     if (record.key) RegDeleteValueA(record.key, name);
 }
 
-int ReadNames(const char* part, char (*names)[kPathText], int capacity) {
+// "size hash", or "size" alone when the hash is unknown.
+bool SetSizeAndHash(HKEY key, const char* name, ULONGLONG size, const char* hash) {
+    char line[kHashText + 32];
+    wsprintfA(line, "%lu", (DWORD)size);
+    if (size >> 32) wsprintfA(line, "%lu%09lu", (DWORD)(size / 1000000000), (DWORD)(size % 1000000000));
+    if (hash[0]) {
+        AppendText(line, sizeof line, " ");
+        AppendText(line, sizeof line, hash);
+    }
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)line, lstrlenA(line) + 1) == ERROR_SUCCESS;
+}
+
+// The "size hash" lines of a part, every one of them: a line that cannot be read comes
+// with an empty hash.
+bool ReadSizesAndHashes(const char* part, RecordList<RecordedFile>* out) {
     RecordKey record(part, false);
-    int count = 0;
-    while (count < capacity && record.NameAt((DWORD)count, names[count]))
-        ++count;
-    return count;
+    if (!record.Readable()) return false;
+    bool failed = false;
+    char name[kPathText];
+    for (DWORD index = 0; record.NameAt(index, name, &failed); ++index) {
+        RecordedFile* file = out->Add();
+        if (!file) return false;
+        CopyText(file->path, sizeof file->path, name);
+        char line[kHashText + 32] = "";
+        DWORD type = 0, size = sizeof line - 1;
+        if (RegQueryValueExA(record.key, name, nullptr, &type, (BYTE*)line, &size) != ERROR_SUCCESS ||
+            type != REG_SZ)
+            continue;
+        line[size < sizeof line ? size : sizeof line - 1] = 0;
+        const char* p = line;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            file->size = file->size * 10 + (ULONGLONG)(*p - '0');
+        if (p == line || *p != ' ' || lstrlenA(p + 1) != kHashText - 1) continue;
+        bool hex = true;
+        for (const char* h = p + 1; *h; ++h)
+            hex = hex && ((*h >= '0' && *h <= '9') || (*h >= 'A' && *h <= 'F') || (*h >= 'a' && *h <= 'f'));
+        if (hex) CopyText(file->hash, sizeof file->hash, p + 1);
+    }
+    return !failed;
 }
 
 }  // namespace
 
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool made) {
+bool RecordTrusted() {
+    HKEY key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView,
+                                &key);
+    if (status == ERROR_FILE_NOT_FOUND) return true;
+    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    if (status != ERROR_SUCCESS || !TrustedKey(kRecordKey)) {
+        SetLastError(ERROR_INVALID_OWNER);
+        return false;
+    }
+    return true;
+}
+
+bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete, const WCHAR* madeFinalPath) {
     RecordKey files(kFiles, true);
     if (!files.key) return false;
     // The folder's earlier lines go first; deleting shifts the indices, so look again.
     char name[kPathText];
-    for (DWORD index = 0; files.NameAt(index, name);) {
-        if (DirectlyIn(name, folder))
-            RegDeleteValueA(files.key, name);
-        else
-            ++index;
+    if (complete) {
+        for (DWORD index = 0; files.NameAt(index, name);) {
+            if (DirectlyIn(name, folder))
+                RegDeleteValueA(files.key, name);
+            else
+                ++index;
+        }
     }
     bool ok = true;
     for (int i = 0; i < outcome.fileCount; ++i) {
         const WrittenFile& file = outcome.files[i];
-        char hash[kHashText], line[kHashText + 32];
+        char hash[kHashText];
         if (!HashBytes(file.bytes, file.size, hash)) {
             ok = false;
             continue;
         }
         // "size hash": nothing of it looks like a folder to the discovery, which walks this tree.
-        wsprintfA(line, "%lu %s", file.size, hash);
-        ok = RegSetValueExA(files.key, file.path, 0, REG_SZ, (const BYTE*)line, lstrlenA(line) + 1) ==
-                 ERROR_SUCCESS &&
-             ok;
-        if (file.aside[0]) RecordAside(folder, file.aside);
+        ok = SetSizeAndHash(files.key, file.path, file.size, hash) && ok;
+        if (file.aside.name[0]) RecordAside(folder, file.aside);
     }
-    if (made) SetFlag(kMade, folder);
+    if (madeFinalPath && madeFinalPath[0]) {
+        RecordKey made(kMade, true);
+        WCHAR wideName[kPathText];
+        if (!made.key || !MultiByteToWideChar(CP_ACP, 0, folder, -1, wideName, kPathText) ||
+            RegSetValueExW(made.key, wideName, 0, REG_SZ, (const BYTE*)madeFinalPath,
+                           (DWORD)(lstrlenW(madeFinalPath) + 1) * sizeof(WCHAR)) != ERROR_SUCCESS)
+            ok = false;
+    }
     return ok;
 }
 
-int ReadRecordedFiles(RecordedFile* out, int capacity) {
-    RecordKey files(kFiles, false);
-    int count = 0;
-    char name[kPathText];
-    for (DWORD index = 0; count < capacity && files.NameAt(index, name); ++index) {
-        char line[kHashText + 32] = "";
-        DWORD type = 0, size = sizeof line - 1;
-        if (RegQueryValueExA(files.key, name, nullptr, &type, (BYTE*)line, &size) != ERROR_SUCCESS ||
-            type != REG_SZ)
-            continue;
-        line[size < sizeof line ? size : sizeof line - 1] = 0;
-        RecordedFile& file = out[count];
-        file.size = 0;
-        const char* p = line;
-        for (; *p >= '0' && *p <= '9'; ++p)
-            file.size = file.size * 10 + (ULONGLONG)(*p - '0');
-        if (*p != ' ' || lstrlenA(p + 1) != kHashText - 1) continue;
-        CopyText(file.hash, sizeof file.hash, p + 1);
-        CopyText(file.path, sizeof file.path, name);
-        ++count;
-    }
-    return count;
+bool ReadRecordedFiles(RecordList<RecordedFile>* files) {
+    return ReadSizesAndHashes(kFiles, files);
 }
 
 void ForgetFile(const char* path) {
     DeleteValue(kFiles, path);
 }
-void RecordAside(const char* folder, const char* name) {
+
+void RecordAside(const char* folder, const AsideFile& aside) {
     char path[kPathText];
     CopyText(path, sizeof path, folder);
-    AppendText(path, sizeof path, name);
-    SetFlag(kAside, path);
+    AppendText(path, sizeof path, aside.name);
+    RecordKey record(kAside, true);
+    if (record.key) SetSizeAndHash(record.key, path, aside.size, aside.hash);
 }
+
 void ForgetAside(const char* path) {
     DeleteValue(kAside, path);
 }
-int ReadAsides(char (*paths)[kPathText], int capacity) {
-    return ReadNames(kAside, paths, capacity);
+
+bool ReadAsides(RecordList<RecordedFile>* asides) {
+    return ReadSizesAndHashes(kAside, asides);
 }
 
 void ForgetMadeFolder(const char* folder) {
     DeleteValue(kMade, folder);
 }
-int ReadMadeFolders(char (*folders)[kPathText], int capacity) {
-    return ReadNames(kMade, folders, capacity);
+
+bool ReadMadeFolders(RecordList<MadeFolder>* folders) {
+    RecordKey record(kMade, false);
+    if (!record.Readable()) return false;
+    bool failed = false;
+    char name[kPathText];
+    for (DWORD index = 0; record.NameAt(index, name, &failed); ++index) {
+        MadeFolder* folder = folders->Add();
+        if (!folder) return false;
+        CopyText(folder->path, sizeof folder->path, name);
+        WCHAR wideName[kPathText];
+        DWORD type = 0, size = sizeof folder->finalPath - sizeof(WCHAR);
+        if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, kPathText) ||
+            RegQueryValueExW(record.key, wideName, nullptr, &type, (BYTE*)folder->finalPath, &size) !=
+                ERROR_SUCCESS ||
+            type != REG_SZ)
+            folder->finalPath[0] = 0;  // a line of an older setup, or none that can be read
+        else
+            folder->finalPath[size / sizeof(WCHAR)] = 0;
+    }
+    return !failed;
 }
 
 DWORD RecordedKilobytes() {
-    static RecordedFile files[kRecordedFiles];
-    int count = ReadRecordedFiles(files, kRecordedFiles);
+    RecordList<RecordedFile> files;
+    ReadRecordedFiles(&files);
     ULONGLONG bytes = 0;
-    for (int i = 0; i < count; ++i)
-        bytes += files[i].size;
+    for (int i = 0; i < files.count; ++i)
+        bytes += files.items[i].size;
     return (DWORD)((bytes + 1023) / 1024);
 }
 

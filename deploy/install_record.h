@@ -1,6 +1,8 @@
 // The machine's record of what the installs wrote (per file its path, size and SHA-256),
-// which folders they made, and which old plug-ins went aside for deletion at a restart:
-// what the removal takes away, and no more. Kept in the 32-bit registry view by both builds.
+// which folders they made (with what they resolved to), and which old plug-ins went aside
+// for deletion at a restart (with their size and SHA-256): what the removal takes away, and
+// no more. Kept in the 32-bit registry view by both builds, in a key that only SYSTEM and
+// administrators may change; a record anyone else could have written is not trusted.
 #pragma once
 
 #include <windows.h>
@@ -16,36 +18,75 @@ constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
 constexpr REGSAM kMachineView = 0;
 #endif
 
+// A recorded file (or an old plug-in aside): hash empty when its line cannot be read, and
+// such a file is never deleted.
 struct RecordedFile {
     char path[kPathText];
     ULONGLONG size;
     char hash[kHashText];
 };
 
-constexpr int kRecordedFiles = 64;
+// A folder an install made, and the final path it resolved to then.
+struct MadeFolder {
+    char path[kPathText];
+    WCHAR finalPath[MAX_PATH * 2];  // empty when the record does not say: then it is kept
+};
 
-// The files of a folder as one install wrote them: the folder's earlier lines give way to
-// these; other folders' lines stay. made: the install made the folder. Returns false when
-// the record cannot be written.
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool made);
+// A part of the record read whole, however long (heap memory, freed at scope end).
+template <typename T>
+struct RecordList {
+    T* items = nullptr;
+    int count = 0;
+    int capacity = 0;
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList() {
+        if (items) HeapFree(GetProcessHeap(), 0, items);
+    }
+    // A new item at the end, zeroed; null when memory runs out.
+    T* Add() {
+        if (count == capacity) {
+            int grown = capacity ? capacity * 2 : 16;
+            void* more = items ? HeapReAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, items, grown * sizeof(T))
+                               : HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, grown * sizeof(T));
+            if (!more) return nullptr;
+            items = (T*)more;
+            capacity = grown;
+        }
+        T* item = &items[count++];
+        ZeroMemory(item, sizeof *item);
+        return item;
+    }
+};
 
-// Reads the recorded files, up to capacity. Returns how many.
-int ReadRecordedFiles(RecordedFile* files, int capacity);
+// Whether the record may be trusted: it is missing, or its key is no link and only SYSTEM,
+// administrators and TrustedInstaller may change it. False also when that cannot be read.
+bool RecordTrusted();
+
+// The files of a folder as one install wrote them. A complete install's lines replace the
+// folder's earlier ones; after a failure only the written files' lines are set, and the
+// others stay (their files are as they were). Asides go into the record with their size
+// and hash. made: the install made the folder (finalPath: what it resolved to). Returns
+// false, the last error saying why, when the record cannot be written or is not trusted.
+bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete, const WCHAR* madeFinalPath);
+
+// Reads every recorded file. Returns false when a record exists but is not trusted or
+// cannot be read (list then incomplete).
+bool ReadRecordedFiles(RecordList<RecordedFile>* files);
 
 // Drops one file's line.
 void ForgetFile(const char* path);
 
 // Old plug-ins renamed aside and deleted at the next restart: recorded by folder (ending
-// with a backslash) and name, forgotten and read back by full path. Reading fills up to
-// capacity paths and returns how many.
-void RecordAside(const char* folder, const char* name);
+// with a backslash), name, size and hash; forgotten and read back by full path.
+void RecordAside(const char* folder, const AsideFile& aside);
 void ForgetAside(const char* path);
-int ReadAsides(char (*paths)[kPathText], int capacity);
+bool ReadAsides(RecordList<RecordedFile>* asides);
 
-// The folders the installs made (ending with a backslash): forgetting one, reading them all
-// as ReadAsides does.
+// The folders the installs made (ending with a backslash): forgetting one, reading them all.
 void ForgetMadeFolder(const char* folder);
-int ReadMadeFolders(char (*folders)[kPathText], int capacity);
+bool ReadMadeFolders(RecordList<MadeFolder>* folders);
 
 // Total size of the recorded files in KB, rounded up (Apps & features' EstimatedSize).
 DWORD RecordedKilobytes();

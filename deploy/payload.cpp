@@ -86,7 +86,7 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 int g_resourcesSeen;
 
 void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
-                const char* aside = "") {
+                const AsideFile* aside = nullptr) {
     DeployOutcome& out = g_deploy.outcome;
     if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
@@ -96,7 +96,7 @@ void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE*
             CopyText(file.path, sizeof file.path, path);
             file.bytes = bytes;
             file.size = size;
-            CopyText(file.aside, sizeof file.aside, aside);
+            file.aside = aside ? *aside : AsideFile{};
         }
         return;
     }
@@ -173,13 +173,13 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     }
     DeployFailure result = kDeployPathTooLong;
     DWORD error = ERROR_FILENAME_EXCED_RANGE;
-    char aside[kTemporaryDigits + 2] = "";
+    AsideFile aside = {};
     if (fits && lstrlenA(path) <= kLongestFilePath) {
         // No folder held: it neither exists nor could be opened.
-        result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, aside)
+        result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, &aside)
                                         : kDeployWriteFailed;
         error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;
     }
-    RecordFile(path, result, error, bytes, size, aside);
+    RecordFile(path, result, error, bytes, size, &aside);
     return TRUE;
 }

@@ -14,8 +14,8 @@ struct WrittenFile {
     char path[kPathText];                // where it was written
     const BYTE* bytes;                   // its bytes, in the deployed module's resources
     DWORD size;
-    char aside[kTemporaryDigits + 2];    // the old file's name aside in the folder, gone at the
-                                         // next restart; empty when nothing went aside
+    AsideFile aside;                     // the old file aside in the folder, gone at the next
+                                         // restart; its name empty when nothing went aside
 };
 constexpr int kWrittenFiles = 8;
 

@@ -24,11 +24,18 @@ void RemoveOne(const RecordedFile& file, RemovalOutcome* outcome) {
     char folder[kPathText];
     const char* name;
     SplitPath(file.path, folder, sizeof folder, &name);
+    if (!file.hash[0]) {
+        // A line that cannot be read names nothing that may be deleted.
+        outcome->kept.Add("    its line in the record cannot be read: ", file.path);
+        ++outcome->keptCount;
+        g_journal.Line("Kept, its line in the record cannot be read: ", file.path);
+        return;
+    }
     HeldFolder held;
     RemoveResult result;
-    char aside[kTemporaryDigits + 2] = "";
+    AsideFile aside = {};
     if (OpenHeldFolder(&held, folder, 0)) {
-        result = RemoveFromHeldFolder(held, name, file.size, file.hash, aside);
+        result = RemoveFromHeldFolder(held, name, file.size, file.hash, &aside);
         CloseHeldFolder(&held, 0);
     } else {
         // A folder that is gone took the file with it; one that cannot be opened keeps it.
@@ -71,28 +78,31 @@ void RemoveOne(const RecordedFile& file, RemovalOutcome* outcome) {
     }
 }
 
-// Folders the installs made go once nothing is left in them; a folder that still holds
-// something (a kept file, a file of someone else's) stays, and so does its line while a
-// recorded file is in it.
+// Folders the installs made go once nothing is left in them and they still resolve to
+// where they did when made; a folder that still holds something (a kept file, a file of
+// someone else's) stays, and so does its line while a recorded file is in it.
 void RemoveMadeFolders() {
-    static char folders[kRecordedFiles][kPathText];
-    static RecordedFile kept[kRecordedFiles];
-    int count = ReadMadeFolders(folders, kRecordedFiles);
-    int keptCount = ReadRecordedFiles(kept, kRecordedFiles);
-    for (int i = 0; i < count; ++i) {
+    RecordList<MadeFolder> folders;
+    RecordList<RecordedFile> kept;
+    ReadMadeFolders(&folders);
+    ReadRecordedFiles(&kept);
+    for (int i = 0; i < folders.count; ++i) {
+        const MadeFolder& made = folders.items[i];
         bool stillUsed = false;
-        for (int k = 0; k < keptCount; ++k) {
+        for (int k = 0; k < kept.count; ++k) {
             char folder[kPathText];
             const char* name;
-            SplitPath(kept[k].path, folder, sizeof folder, &name);
-            if (lstrcmpiA(folder, folders[i]) == 0) stillUsed = true;
+            SplitPath(kept.items[k].path, folder, sizeof folder, &name);
+            if (lstrcmpiA(folder, made.path) == 0) stillUsed = true;
         }
-        if (RemoveEmptyFolder(folders[i])) {
-            g_journal.Line("Removed the folder setup made: ", folders[i]);
-            ForgetMadeFolder(folders[i]);
+        if (made.finalPath[0] && RemoveEmptyFolder(made.path, made.finalPath)) {
+            g_journal.Line("Removed the folder setup made: ", made.path);
+            ForgetMadeFolder(made.path);
         } else if (!stillUsed) {
-            g_journal.Line("Kept the folder setup made, something else is in it: ", folders[i]);
-            ForgetMadeFolder(folders[i]);
+            g_journal.Line(made.finalPath[0] ? "Kept the folder setup made, something else is in it or it was replaced: "
+                                             : "Kept the folder, the record does not say where it led: ",
+                           made.path);
+            ForgetMadeFolder(made.path);
         }
     }
 }
@@ -100,36 +110,46 @@ void RemoveMadeFolders() {
 }  // namespace
 
 void CleanUpAsides() {
-    static char asides[kRecordedFiles][kPathText];
-    int count = ReadAsides(asides, kRecordedFiles);
-    for (int i = 0; i < count; ++i) {
+    RecordList<RecordedFile> asides;
+    ReadAsides(&asides);
+    for (int i = 0; i < asides.count; ++i) {
+        const RecordedFile& aside = asides.items[i];
         char folder[kPathText];
         const char* name;
-        SplitPath(asides[i], folder, sizeof folder, &name);
+        SplitPath(aside.path, folder, sizeof folder, &name);
         HeldFolder held;
-        bool gone = !OpenHeldFolder(&held, folder, 0);
-        if (!gone) {
-            gone = DeleteFreeFileInHeldFolder(held, name);
+        // Only the very file that went aside: a line without its hash, or a file that is
+        // not those bytes any more, is forgotten and the file left alone.
+        RemoveResult result = kRemoveGone;
+        if (OpenHeldFolder(&held, folder, 0)) {
+            result = aside.hash[0] ? RemoveFromHeldFolder(held, name, aside.size, aside.hash, nullptr) : kRemoveChanged;
             CloseHeldFolder(&held, 0);
         }
-        if (gone) ForgetAside(asides[i]);
+        if (result == kRemoved || result == kRemoveGone || result == kRemoveChanged) ForgetAside(aside.path);
     }
 }
 
 void RemoveRecorded(RemovalOutcome* outcome) {
-    static RecordedFile files[kRecordedFiles];
-    int count = ReadRecordedFiles(files, kRecordedFiles);
-    CleanUpAsides();
     *outcome = {};
-    for (int i = 0; i < count; ++i)
-        RemoveOne(files[i], outcome);
+    RecordList<RecordedFile> files;
+    if (!ReadRecordedFiles(&files)) {
+        // A record that is there but cannot be read or trusted: nothing is removed, and
+        // the removal does not say it is done.
+        outcome->recordUnreadable = true;
+        g_journal.Failure("The record of what setup installed cannot be read or is not trusted; nothing removed",
+                          "", GetLastError());
+        return;
+    }
+    CleanUpAsides();
+    for (int i = 0; i < files.count; ++i)
+        RemoveOne(files.items[i], outcome);
     RemoveMadeFolders();
 
     // Nothing recorded left: the record, the entry and the uninstaller go too.
     if (outcome->keptCount == 0) {
-        char probe[1][kPathText];
-        bool asidesLeft = ReadAsides(probe, 1) > 0;
-        if (!asidesLeft)
+        RecordList<RecordedFile> asides;
+        ReadAsides(&asides);
+        if (asides.count == 0)
             DeleteRecord();
         else
             g_journal.Line("Old plug-ins in use stay recorded until a later run or the restart removes them.");

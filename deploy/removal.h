@@ -13,11 +13,13 @@ struct RemovalOutcome {
     RemovalLines removed, restart, kept;  // the paths, "kept" with why
     int removedCount, restartCount, keptCount;
     bool uninstallerAtRestart;  // the uninstaller (this program) goes at the next restart
+    bool recordUnreadable;      // a record is there but cannot be read or trusted: nothing removed
 };
 
 // Removes the recorded plug-in files whose size and SHA-256 still match (a file in use goes
 // aside and at the next restart), the folders the installs made once they are empty, and,
 // when nothing recorded is left, the record, the Apps & features entry and the uninstaller.
+// A record that cannot be read or trusted removes nothing (outcome.recordUnreadable).
 // Fills outcome.
 void RemoveRecorded(RemovalOutcome* outcome);
 

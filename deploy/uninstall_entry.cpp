@@ -4,6 +4,7 @@
 
 #include "deploy/folder_writer.h"
 #include "deploy/install_record.h"
+#include "deploy/own_image.h"
 #include "deploy/system_library.h"
 #include "discovery/path_text.h"
 
@@ -27,29 +28,6 @@ bool UninstallerFolder(char* folder, int capacity, bool vendorOnly) {
         !AppendText(folder, capacity, VENDOR_COMPANY "\\"))
         return false;
     return vendorOnly || AppendText(folder, capacity, PRODUCT_NAME "\\");
-}
-
-// This program's own bytes, as the file it was started from holds them.
-BYTE* ReadOwnFile(DWORD* size) {
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    if (!length || length >= MAX_PATH) return nullptr;
-    HANDLE file = CreateFileA(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    LARGE_INTEGER fileSize;
-    BYTE* bytes = nullptr;
-    if (GetFileSizeEx(file, &fileSize) && fileSize.QuadPart > 0 && fileSize.QuadPart < (1LL << 30)) {
-        bytes = (BYTE*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)fileSize.QuadPart);
-        DWORD got = 0;
-        if (bytes &&
-            (!ReadFile(file, bytes, (DWORD)fileSize.QuadPart, &got, nullptr) || got != fileSize.QuadPart)) {
-            HeapFree(GetProcessHeap(), 0, bytes);
-            bytes = nullptr;
-        }
-        *size = (DWORD)fileSize.QuadPart;
-    }
-    CloseHandle(file);
-    return bytes;
 }
 
 void SetText(HKEY key, const char* name, const char* text) {
@@ -91,6 +69,26 @@ bool WriteEntry(const char* uninstaller, const char* folder) {
     return true;
 }
 
+// Renames the running uninstaller's file aside in its held folder. The file held since the
+// start shares no deletion, so it is let go first; the file opened again must be that same
+// file (by its identity) before it is renamed.
+void RenameSelfAside(const HeldFolder& held) {
+    DWORD volume;
+    ULONGLONG index;
+    char path[MAX_PATH];
+    if (!OwnImageIdentity(&volume, &index) || !UninstallerPath(path, sizeof path)) return;
+    ReleaseOwnImage();
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    char aside[kTemporaryDigits + 2];
+    if (GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == volume &&
+        (((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow) == index)
+        RenameAsideForRestart(held, file, aside, sizeof aside);
+    CloseHandle(file);
+}
+
 }  // namespace
 
 bool UninstallerPath(char* path, int capacity) {
@@ -98,9 +96,20 @@ bool UninstallerPath(char* path, int capacity) {
 }
 
 bool RunningAsUninstaller() {
-    char self[MAX_PATH], copy[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    return length && length < MAX_PATH && UninstallerPath(copy, sizeof copy) && lstrcmpiA(self, copy) == 0;
+    // The same file, not the same text: a path may be spelled many ways, and the file that
+    // runs may have been started through another name for it.
+    char copy[MAX_PATH];
+    DWORD ownVolume;
+    ULONGLONG ownIndex;
+    if (!UninstallerPath(copy, sizeof copy) || !OwnImageIdentity(&ownVolume, &ownIndex)) return false;
+    HANDLE file = CreateFileA(copy, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == ownVolume &&
+                (((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow) == ownIndex;
+    CloseHandle(file);
+    return same;
 }
 
 bool WriteUninstaller() {
@@ -116,15 +125,19 @@ bool WriteUninstaller() {
     if (RunningAsUninstaller()) {
         written = true;  // the copy is this program already
     } else {
+        // The bytes of the image that runs, from the file held since the start: never the
+        // file that lies at the download's path now.
         DWORD size = 0;
-        BYTE* bytes = ReadOwnFile(&size);
+        BYTE* bytes = ReadOwnImage(&size);
         HeldFolder held;
         if (bytes && OpenHeldFolder(&held, folder, 1)) {
-            char aside[kTemporaryDigits + 2];
-            written = ReplaceInHeldFolder(held, kUninstallerName, bytes, size, aside) == kDeployOk;
+            AsideFile aside;
+            written = ReplaceInHeldFolder(held, kUninstallerName, bytes, size, &aside) == kDeployOk;
             CloseHeldFolder(&held, 0);
         }
+        DWORD error = GetLastError();
         if (bytes) HeapFree(GetProcessHeap(), 0, bytes);
+        SetLastError(error);
     }
     return written && WriteEntry(uninstaller, folder);
 }
@@ -136,27 +149,37 @@ bool RemoveUninstaller() {
         RegDeleteKeyExA(uninstall, VENDOR_COMPANY " " PRODUCT_NAME, kMachineView, 0);
         RegCloseKey(uninstall);
     }
-    char vendor[MAX_PATH], folder[MAX_PATH], uninstaller[MAX_PATH];
-    if (!UninstallerFolder(vendor, sizeof vendor, true) || !UninstallerFolder(folder, sizeof folder, false) ||
-        !UninstallerPath(uninstaller, sizeof uninstaller))
+    char vendor[MAX_PATH], folder[MAX_PATH];
+    if (!UninstallerFolder(vendor, sizeof vendor, true) || !UninstallerFolder(folder, sizeof folder, false))
         return true;
-    if (RunningAsUninstaller()) {
-        // A running program cannot delete its own file: the copy and then its folder go at
-        // the next restart, in that order. Nothing else of the product is left by then.
-        MoveFileExA(uninstaller, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        char* emptied[] = {folder, vendor};
-        for (char* path : emptied) {
-            path[lstrlenA(path) - 1] = 0;  // no backslash at the end of a folder to delete
-            MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        }
-        return false;
-    }
     HeldFolder held;
     if (!OpenHeldFolder(&held, folder, 0)) return true;
-    DeleteFreeFileInHeldFolder(held, kUninstallerName);
+    bool now = true;
+    if (RunningAsUninstaller()) {
+        // A running program cannot delete its own file: it goes aside under a fresh name,
+        // and only that name is deleted at the next restart, so that an install before
+        // then keeps its new uninstaller. The folders go with a later run, once empty.
+        RenameSelfAside(held);
+        now = false;
+    } else {
+        DeleteFreeFileInHeldFolder(held, kUninstallerName);
+    }
     CloseHeldFolder(&held, 0);
     // The folders go only when empty, each through its own handle.
     RemoveEmptyFolder(folder);
     RemoveEmptyFolder(vendor);
-    return true;
+    return now;
+}
+
+void RemoveEmptyUninstallerFolders() {
+    HKEY entry;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | kMachineView, &entry) == ERROR_SUCCESS) {
+        RegCloseKey(entry);
+        return;  // installed: the uninstaller is in there
+    }
+    char vendor[MAX_PATH], folder[MAX_PATH];
+    if (!UninstallerFolder(vendor, sizeof vendor, true) || !UninstallerFolder(folder, sizeof folder, false))
+        return;
+    RemoveEmptyFolder(folder);
+    RemoveEmptyFolder(vendor);
 }

@@ -12,16 +12,21 @@ extern const char kUninstallKey[];
 // false when Program Files cannot be found.
 bool UninstallerPath(char* path, int capacity);
 
-// Copies the running setup (its very bytes, signature included) to the uninstaller's place,
-// the way a plug-in is written, then writes or updates the entry. Returns false, the last
-// error saying why, when either could not be written.
+// Copies the running setup (its very bytes, signature included, from the file held since
+// the start and checked to be the image that runs) to the uninstaller's place, the way a
+// plug-in is written, then writes or updates the entry. Returns false, the last error
+// saying why, when either could not be written.
 bool WriteUninstaller();
 
 // Removes the entry, and the uninstaller copy and its folder: through their handles, or,
-// when the copy is the running program, which cannot delete itself, at the next restart
-// (the copy first, then its folder). Returns false when something of it is left for the
-// restart.
+// when the copy is the running program, which cannot delete itself, by renaming it aside to
+// a fresh name that alone is deleted at the next restart. Returns false when something of
+// it is left for the restart.
 bool RemoveUninstaller();
 
-// Whether the running program is the uninstaller copy.
+// Whether the running program is the uninstaller copy (the same file, by its identity).
 bool RunningAsUninstaller();
+
+// When the product is not installed (no entry), removes the uninstaller's folders where
+// they are empty: what a removal's own copy left for a later run.
+void RemoveEmptyUninstallerFolders();

@@ -68,6 +68,18 @@ void ReportFailedInstall(HWND dialog) {
     MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
+// The plug-in is in place, but nothing could take it away again.
+void ReportNotRemovable(HWND dialog) {
+    char text[kPathText + 600];
+    CopyText(text, sizeof text, "The plug-in is installed and in place in the folder\n\n");
+    AppendText(text, sizeof text, g_deploy.targetFolder);
+    AppendText(text, sizeof text,
+               "\n\nbut setup could not record it or write its uninstaller and the Apps & features entry, "
+               "so it cannot be removed through Windows. Run setup again to make it removable, or delete "
+               "the plug-in files yourself when you no longer need them.");
+    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONWARNING);
+}
+
 // The chosen folder neither exists nor could be created.
 void ReportFolderFailure(HWND dialog, const char* folder) {
     char text[kPathText + 400];
@@ -198,6 +210,9 @@ INT_PTR InstallAction(HWND dialog) {
         case kInstallFailed:
             ReportFailedInstall(dialog);
             return 0;
+        case kNotRemovable:
+            ReportNotRemovable(dialog);
+            break;
         case kInstalled:
             break;
     }
