@@ -21,20 +21,32 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Whether text starts with the switch (letter case aside); advances text past it.
-bool TakeSwitch(const char** text, const char* name) {
+// Whether text starts with the name (letter case aside).
+bool StartsWith(const char* text, const char* name) {
     int length = lstrlenA(name);
     if (length > 16) return false;
     char head[17];
-    lstrcpynA(head, *text, length + 1);
-    if (lstrlenA(head) != length || lstrcmpiA(head, name) != 0) return false;
-    *text += length;
+    lstrcpynA(head, text, length + 1);
+    return lstrlenA(head) == length && lstrcmpiA(head, name) == 0;
+}
+
+// Whether a switch ends here: a blank, the end of the line, or the next switch glued on.
+bool EndsHere(const char* text) {
+    return *text == 0 || IsBlank(*text) || *text == '/';
+}
+
+// A switch that takes a value (/D=, /LOG=): whether text starts with it; advances past it.
+bool TakeSwitch(const char** text, const char* name) {
+    if (!StartsWith(*text, name)) return false;
+    *text += lstrlenA(name);
     return true;
 }
 
-// Whether the switch ends here (a blank or the end of the line follows).
-bool EndsHere(const char* text) {
-    return *text == 0 || IsBlank(*text);
+// A switch on its own (/S): whether text starts with it, whole; advances past it only then.
+bool TakeFlag(const char** text, const char* name) {
+    if (!StartsWith(*text, name) || !EndsHere(*text + lstrlenA(name))) return false;
+    *text += lstrlenA(name);
+    return true;
 }
 
 // Copies a value up to the next blank outside quotes, without its quotes. Returns false
@@ -62,6 +74,46 @@ bool IsFullPath(const char* path) {
     return ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
 }
 
+// A device name that Windows opens whatever folder it stands in (CON, NUL, COM1, ...), also
+// with an extension (NUL.txt).
+bool IsReservedName(const char* part, int length) {
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    int base = 0;
+    while (base < length && part[base] != '.')
+        ++base;
+    while (base > 0 && part[base - 1] == ' ')
+        --base;
+    char name[8];
+    if (base == 0 || base >= (int)sizeof name) return false;
+    lstrcpynA(name, part, base + 1);
+    for (const char* device : kDevices)
+        if (lstrcmpiA(name, device) == 0) return true;
+    return base == 4 && (StartsWith(name, "COM") || StartsWith(name, "LPT")) && name[3] >= '1' && name[3] <= '9';
+}
+
+// A folder Windows takes as it is written: no device path (\\.\, \\?\), no "." or ".."
+// part, no part ending in a dot or a blank (which Windows drops), no reserved device name,
+// no stream (":" past the drive), and the full path Windows makes of it is the text itself.
+bool IsPlainFolder(const char* folder) {
+    if (StartsWith(folder, "\\\\.\\") || StartsWith(folder, "\\\\?\\")) return false;
+    for (const char* c = folder + 2; *c; ++c)
+        if (*c == ':' || *c == '/') return false;
+    for (const char* part = folder; *part;) {
+        const char* end = part;
+        while (*end && *end != '\\')
+            ++end;
+        int length = (int)(end - part);
+        if (length > 0) {
+            if (part[length - 1] == '.' || part[length - 1] == ' ') return false;
+            if (IsReservedName(part, length)) return false;
+        }
+        part = *end ? end + 1 : end;
+    }
+    char full[kTargetText];
+    DWORD length = GetFullPathNameA(folder, sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full && lstrcmpA(full, folder) == 0;
+}
+
 // /D=: the rest of the line, blanks at its end and surrounding quotes removed.
 bool TakeFolder(const char* text, char* folder, int capacity) {
     char rest[kTargetText];
@@ -79,7 +131,7 @@ bool TakeFolder(const char* text, char* folder, int capacity) {
         return false;
     for (const char* c = start; *c; ++c)
         if (*c == '"' || *c == '*' || *c == '?' || *c == '<' || *c == '>' || *c == '|') return false;
-    return EnsureTrailingBackslash(folder, capacity) != nullptr;
+    return EnsureTrailingBackslash(folder, capacity) != nullptr && IsPlainFolder(folder);
 }
 
 }  // namespace
@@ -106,22 +158,23 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
             }
             continue;
         }
-        if (TakeSwitch(&p, "/S") && EndsHere(p)) {
+        if (TakeFlag(&p, "/S")) {
             out->silent = 1;
             continue;
         }
-        if (TakeSwitch(&p, "/U") && EndsHere(p)) {
+        if (TakeFlag(&p, "/U")) {
             out->uninstall = 1;
             continue;
         }
-        if ((TakeSwitch(&p, "/?") || TakeSwitch(&p, "/HELP")) && EndsHere(p)) {
+        if (TakeFlag(&p, "/?") || TakeFlag(&p, "/HELP")) {
             out->help = 1;
             continue;
         }
-        // Anything else, up to its end.
+        // Anything else, up to its end (the next blank or glued switch).
         out->bad = 1;
-        while (*p && !IsBlank(*p))
+        do
             ++p;
+        while (*p && !EndsHere(p));
     }
     // A removal takes away what was recorded, wherever it is: it takes no folder.
     if (out->uninstall && out->folder[0]) out->bad = 1;

@@ -97,11 +97,16 @@ bool CreateTrustedRecordKey() {
                                                               nullptr))
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-    HKEY key;
-    LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_READ | kMachineView,
-                                  &attributes, &key, nullptr);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0,
+                                  KEY_READ | WRITE_DAC | WRITE_OWNER | kMachineView, &attributes, &key, &disposition);
+    // Set once more on a key made now: not every registry takes it from the creation.
+    if (status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
+        status = RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor);
     LocalFree(descriptor);
     if (status != ERROR_SUCCESS) {
+        if (key) RegCloseKey(key);
         SetLastError((DWORD)status);
         return false;
     }

@@ -42,8 +42,31 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
         {"/D=C:\\a?b", 1, 0, 0, 0, 1, "", ""},
         {"/D=C:\\a\"b", 1, 0, 0, 0, 1, "", ""},
         {"/U /D=C:\\x", 1, 0, 0, 1, 1, "C:\\x\\", ""},
-        // /D= is the last switch: what follows is part of the folder.
-        {"/D=C:\\a /S", 1, 0, 0, 0, 0, "C:\\a /S\\", ""},
+        // /D= is the last switch: what follows is part of the folder, and a slash is no
+        // character of a folder name.
+        {"/D=C:\\a -S", 1, 0, 0, 0, 0, "C:\\a -S\\", ""},
+        {"/D=C:\\a /S", 1, 0, 0, 0, 1, "", ""},
+        // Glued switches are each a switch; /S anywhere keeps every box away.
+        {"/S/U", 1, 1, 0, 1, 0, "", ""},
+        {"/u/s", 1, 1, 0, 1, 0, "", ""},
+        {"/S/D=C:\\x", 1, 1, 0, 0, 0, "C:\\x\\", ""},
+        {"/S/X", 1, 1, 0, 0, 1, "", ""},
+        {"/X/S", 1, 1, 0, 0, 1, "", ""},
+        {"/SU", 1, 0, 0, 0, 1, "", ""},
+        // Folders Windows would take for something else: devices, parts it drops or
+        // resolves, reserved names, streams.
+        {"/S /D=\\\\.\\pipe\\x", 1, 1, 0, 0, 1, "", ""},
+        {"/S /D=\\\\?\\C:\\x", 1, 1, 0, 0, 1, "", ""},
+        {"/D=C:\\a\\..\\b", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\a\\.\\b", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\NUL\\x", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\com1.txt", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\Con ", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\lpt9", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x.\\y", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x \\y", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x:stream", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\Console\\COM10\\x.y", 1, 0, 0, 0, 0, "C:\\Console\\COM10\\x.y\\", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

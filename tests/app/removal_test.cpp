@@ -3,6 +3,7 @@
 // as it was written), and a plug-in in use that never blocks an install or a removal.
 #include <windows.h>
 #include <wincrypt.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -215,12 +216,18 @@ TEST_F(Removal, AChangedFileIsKeptAndTheRestGoesWithTheEntryLast) {
     EXPECT_TRUE(fixture::Exists(kRoot + "\\"));  // not made by the install
     EXPECT_FALSE(KeyExists(kEntryKey));
     EXPECT_FALSE(KeyExists(kRecordKey));
-    // The uninstaller that ran cannot delete itself: it and its folder go at the restart.
+    // The uninstaller that ran cannot delete itself: it goes aside under a fresh name, and
+    // only that name goes at the restart (an install before then keeps its uninstaller).
+    EXPECT_FALSE(fixture::Exists(kUninstaller));
     std::vector<std::string> pending = PendingDeletions();
-    EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + kUninstaller));
-    EXPECT_NE(pending.end(),
+    EXPECT_EQ(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + kUninstaller));
+    EXPECT_EQ(pending.end(),
               std::find(pending.begin(), pending.end(),
                         "\\??\\" + kUninstallerFolder.substr(0, kUninstallerFolder.size() - 1)));
+    std::vector<std::string> asides = fixture::NamesIn(kUninstallerFolder);
+    ASSERT_EQ(1u, asides.size());
+    EXPECT_EQ('~', asides[0][0]);
+    EXPECT_NE(pending.end(), std::find(pending.begin(), pending.end(), "\\??\\" + kUninstallerFolder + asides[0]));
 }
 
 // /U asks first, listing the folders; No removes nothing; Yes removes and says what.
@@ -338,3 +345,182 @@ TEST_F(Removal, APlugInThatCannotGoAsideOrIsReadOnlyIsReportedAsSuch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Unix path of a file on drive C: of the test prefix, for the host's own commands.
+std::string UnixPathOnC(const std::string& windowsPath) {
+    std::string out = "\"$WINEPREFIX\"/drive_c/" + windowsPath.substr(3);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+// Whether anyone but SYSTEM and administrators may change the key (or who may).
+bool OthersMayChange(const char* key) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, READ_CONTROL | KEY_WOW64_32KEY, &h)) return true;
+    std::vector<BYTE> descriptor(4096);
+    DWORD size = (DWORD)descriptor.size();
+    LONG status = RegGetKeySecurity(h, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    RegCloseKey(h);
+    if (status) return true;
+    PSID owner = nullptr;
+    BOOL defaulted, present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) ||
+        !(IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid)) ||
+        !GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted) || !present || !dacl)
+        return true;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        GetAce(dacl, i, (void**)&ace);
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = (PSID)&ace->SidStart;
+        bool admin = IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
+        if (!admin && (ace->Mask & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | WRITE_DAC | WRITE_OWNER | DELETE |
+                                    GENERIC_WRITE | GENERIC_ALL)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The download renamed and another program put at its path while the dialog shows: the
+// uninstaller is still the setup that runs, byte for byte.
+TEST_F(Removal, TheUninstallerIsTheSetupThatRunsNotTheFileNowAtItsPath) {
+    const std::string download = kRoot + "\\Downloads\\";
+    const std::string folder = kRoot + "\\Swapped";
+    ASSERT_TRUE(fixture::MakeDirs(download));
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    ASSERT_TRUE(CopyFileA(driver::WinePath(INSTALLER_EXE).c_str(), (download + "VellucentSetup.exe").c_str(), FALSE));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Removal", "PluginPath", folder);
+    ASSERT_TRUE(app.Start(download + "VellucentSetup.exe"));
+    ASSERT_TRUE(fixture::RunUnix("mv " + UnixPathOnC(download + "VellucentSetup.exe") + " " +
+                                 UnixPathOnC(download + "renamed.exe") + " && cp '" + std::string(URL_RECORDER) +
+                                 "' " + UnixPathOnC(download + "VellucentSetup.exe")));
+    ASSERT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(URL_RECORDER)),
+                          fixture::ReadFileText(download + "VellucentSetup.exe")));
+    app.Click(kInstallAt.x + 30, kInstallAt.y + 9);
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
+    app.Kill();
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(INSTALLER_EXE)),
+                          fixture::ReadFileText(kUninstaller)));
+}
+
+// /LOG= at a hard link or a symbolic link to someone else's file: the file stays as it
+// was, the run ends with 1639 and installs nothing; a new plain log is written.
+TEST_F(Removal, ALogAtALinkIsRefusedAndItsTargetStays) {
+    const std::string logs = kRoot + "-log\\";
+    const std::string victim = logs + "victim.txt";
+    const std::string target = kRoot + "\\Logged\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    fixture::WriteFileText(victim, "someone else's file");
+    struct {
+        const char* label;
+        const char* link;
+    } cases[] = {{"hard link", "ln"}, {"symbolic link", "ln -s"}, {"symbolic link to nothing", "ln -s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string to = std::string(c.label) == "symbolic link to nothing" ? logs + "none.txt" : victim;
+        std::string log = logs + "linked.log";
+        ASSERT_TRUE(fixture::RunUnix("rm -f " + UnixPathOnC(log) + " && " + c.link + " " + UnixPathOnC(to) + " " +
+                                     UnixPathOnC(log)));
+        driver::SilentRun run = Run("/S /LOG=" + log + " /D=" + target);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(1639, run.exitCode);
+        EXPECT_EQ("someone else's file", fixture::ReadFileText(victim));
+        EXPECT_FALSE(fixture::Exists(logs + "none.txt"));
+        EXPECT_FALSE(fixture::Exists(target));
+        // Wine's DeleteFile on a Unix symbolic link deletes what it points to: the host's rm.
+        ASSERT_TRUE(fixture::RunUnix("rm -f " + UnixPathOnC(log)));
+    }
+    driver::SilentRun plain = Run("/S /LOG=" + logs + "plain.log /D=" + target);
+    EXPECT_EQ(0, plain.exitCode);
+    EXPECT_NE(std::string::npos, fixture::ReadFileText(logs + "plain.log").find("Exit code: 0"));
+}
+
+// Lines planted in the record's list of old plug-ins aside (in the form of earlier setups,
+// or with bytes that are not the file's) name files that no install or removal deletes.
+TEST_F(Removal, PlantedAsidesDeleteNothing) {
+    const std::string victims = kRoot + "\\Victims\\";
+    const std::string target = kRoot + "\\Planted\\";
+    ASSERT_TRUE(fixture::MakeDirs(victims));
+    fixture::WriteFileText(victims + "a.txt", "first victim");
+    fixture::WriteFileText(victims + "b.txt", "second victim");
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    const std::string asides = std::string(kRecordKey) + "\\Aside";
+    DWORD one = 1;
+    fixture::SetValue(HKEY_LOCAL_MACHINE, asides, victims + "a.txt", REG_DWORD, &one, sizeof one, KEY_WOW64_32KEY);
+    fixture::SetString(HKEY_LOCAL_MACHINE, asides, victims + "b.txt", "13 " + std::string(64, '0'), KEY_WOW64_32KEY);
+    EXPECT_EQ(0, Run("/S /D=" + target).exitCode);
+    EXPECT_EQ(0, Run("/U /S").exitCode);
+    EXPECT_EQ("first victim", fixture::ReadFileText(victims + "a.txt"));
+    EXPECT_EQ("second victim", fixture::ReadFileText(victims + "b.txt"));
+    EXPECT_FALSE(fixture::Exists(target + "Vellucent2.8bf"));
+}
+
+// The record's key is for SYSTEM and administrators; one that others may change (made
+// before the setup, with looser rights) is not trusted: the install says so with 1603 and
+// the removal removes nothing, not even a file its line names exactly.
+TEST_F(Removal, TheRecordIsTrustedOnlyWhenOnlyAdministratorsMayChangeIt) {
+    const std::string target = kRoot + "\\Trusted\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    EXPECT_FALSE(OthersMayChange(kRecordKey));
+    EXPECT_FALSE(OthersMayChange((std::string(kRecordKey) + "\\Files").c_str()));
+    ASSERT_EQ(0, Run("/U /S").exitCode);
+
+    const std::string victim = kRoot + "\\Victims\\victim.txt";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Victims"));
+    fixture::WriteFileText(victim, "victim");
+    SECURITY_ATTRIBUTES open = {sizeof open, nullptr, FALSE};
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;OICI;KA;;;WD)", SDDL_REVISION_1,
+                                                                     &open.lpSecurityDescriptor, nullptr));
+    HKEY loose;
+    ASSERT_EQ(0, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &open,
+                                 &loose, nullptr));
+    EXPECT_EQ(0, RegSetKeySecurity(loose, DACL_SECURITY_INFORMATION, open.lpSecurityDescriptor));
+    RegCloseKey(loose);
+    LocalFree(open.lpSecurityDescriptor);
+    ASSERT_TRUE(OthersMayChange(kRecordKey));
+    fixture::SetString(HKEY_LOCAL_MACHINE, std::string(kRecordKey) + "\\Aside", victim,
+                       "6 " + Sha256("victim"), KEY_WOW64_32KEY);
+    driver::SilentRun install = Run("/S /LOG=" + kLog + " /D=" + target);
+    EXPECT_EQ(1603, install.exitCode) << Log();
+    EXPECT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));
+    EXPECT_NE(std::string::npos, Log().find("Could not record the files written in " + target)) << Log();
+    EXPECT_EQ(1603, Run("/U /S").exitCode);
+    EXPECT_EQ("victim", fixture::ReadFileText(victim));
+    EXPECT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));
+}
+
+// One build failing in a folder (a folder where its file goes): the build that was written
+// is recorded all the same, and the removal takes it.
+TEST_F(Removal, WhatAFailedInstallWroteIsRemoved) {
+    const std::string target = kRoot + "\\Half\\";
+    ASSERT_TRUE(fixture::MakeDirs(target + "Vellucent2(X64).8bf"));
+    EXPECT_EQ(1603, Run("/S /D=" + target).exitCode);
+    ASSERT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));
+    EXPECT_EQ(0, Run("/U /S").exitCode);
+    EXPECT_FALSE(fixture::Exists(target + "Vellucent2.8bf"));
+    EXPECT_TRUE(fixture::Exists(target + "Vellucent2(X64).8bf\\"));
+    EXPECT_FALSE(KeyExists(kEntryKey));
+}
+
+// Only size and hash together let a file go: other bytes of the same length stay.
+TEST_F(Removal, AFileChangedToOtherBytesOfTheSameLengthIsKept) {
+    const std::string target = kRoot + "\\SameSize\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    std::string changed = fixture::ReadFileText(target + "Vellucent2.8bf");
+    ASSERT_FALSE(changed.empty());
+    changed[changed.size() / 2] ^= 0x5A;
+    fixture::WriteFileText(target + "Vellucent2.8bf", changed);
+    driver::SilentRun removal = Run("/U /S /LOG=" + kLog);
+    EXPECT_EQ(1603, removal.exitCode);
+    EXPECT_EQ(changed, fixture::ReadFileText(target + "Vellucent2.8bf"));
+    EXPECT_NE(std::string::npos, Log().find("Kept, changed since it was installed: " + target + "Vellucent2.8bf"))
+        << Log();
+}
