@@ -48,7 +48,8 @@ long ChildOf(const VARIANT& child) {
 }
 
 // The client area's object. One per process, its lifetime the process's: reference counts
-// are kept for the callers' sake only.
+// are kept for the callers' sake only. Once the dialog is gone it answers nothing but that
+// it is no longer connected, whoever still holds it.
 class DialogAccessible : public IAccessible {
   public:
     HWND dialog = nullptr;
@@ -84,14 +85,17 @@ class DialogAccessible : public IAccessible {
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *parent = nullptr;
         return g_calls.createStd(dialog, OBJID_WINDOW, kIDispatch, (void**)parent);
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *count = kItemCount;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *out = nullptr;
         long id = ChildOf(child);
         if (id <= 0) return E_INVALIDARG;
@@ -101,6 +105,7 @@ class DialogAccessible : public IAccessible {
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *name = nullptr;
         long id = ChildOf(child);
         char text[400] = "";
@@ -152,6 +157,7 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *value = nullptr;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
@@ -162,10 +168,12 @@ class DialogAccessible : public IAccessible {
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *description = nullptr;
         return ChildOf(child) < 0 ? E_INVALIDARG : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
         role->vt = VT_I4;
@@ -194,6 +202,7 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
         long bits = 0;
@@ -225,19 +234,23 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *help = nullptr;
         return ChildOf(child) < 0 ? E_INVALIDARG : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *file = nullptr;
         *topic = 0;
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *shortcut = nullptr;
         return ChildOf(child) < 0 ? E_INVALIDARG : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         int item = SkinFocus(dialog);
         if (item == kItemNone) {
             focus->vt = GetFocus() ? VT_I4 : VT_EMPTY;
@@ -249,10 +262,12 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         selection->vt = VT_EMPTY;
         return S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         *action = nullptr;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
@@ -269,6 +284,7 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         long id = ChildOf(child);
         if (id <= 0 || !(flags & SELFLAG_TAKEFOCUS)) return id < 0 ? E_INVALIDARG : S_FALSE;
         if (!ItemFocusable(id)) return S_FALSE;
@@ -277,6 +293,7 @@ class DialogAccessible : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE
     accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
         RECT r;
@@ -292,6 +309,7 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         end->vt = VT_EMPTY;
         long id = ChildOf(start);
         if (id < 0) return E_INVALIDARG;
@@ -307,6 +325,7 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* found) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         POINT p = {x, y};
         ScreenToClient(dialog, &p);
         RECT client;
@@ -322,13 +341,18 @@ class DialogAccessible : public IAccessible {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
+        // Nothing while a message box or the folder picker has the dialog disabled.
+        if (!IsWindowEnabled(dialog)) return DISP_E_MEMBERNOTFOUND;
         // Through the dialog's own thread, in its order, as the mouse does.
         return id > 0 && SendMessageA(dialog, WM_SKINACTIVATE, (WPARAM)id, 0) ? S_OK : DISP_E_MEMBERNOTFOUND;
     }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override {
+        if (!dialog) return CO_E_OBJNOTCONNECTED; return E_NOTIMPL; }
 
   private:
     static void StatusText(char* text, int capacity) {
@@ -348,6 +372,14 @@ LRESULT AnswerGetObject(HWND dialog, WPARAM flags, LPARAM objectId) {
     if ((LONG)objectId != OBJID_CLIENT || !StartCom() || !g_calls.Load()) return 0;
     g_accessible.dialog = dialog;
     return g_calls.lresultFromObject(kIAccessible, flags, static_cast<IAccessible*>(&g_accessible));
+}
+
+void DisconnectAccessible() {
+    if (!g_accessible.dialog) return;
+    g_accessible.dialog = nullptr;
+    // Callers in other processes are cut off; their next call fails in COM.
+    auto disconnect = SystemProc<HRESULT(WINAPI*)(IUnknown*, DWORD)>("ole32.dll", "CoDisconnectObject");
+    if (disconnect) disconnect(static_cast<IAccessible*>(&g_accessible), 0);
 }
 
 void AnnounceStatusChange(HWND dialog) {

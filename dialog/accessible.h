@@ -9,6 +9,10 @@
 // give the message, or 0 (the system's answer) for other objects or when oleacc is missing.
 LRESULT AnswerGetObject(HWND dialog, WPARAM flags, LPARAM objectId);
 
+// The dialog is going: the accessible object is cut off from its callers and answers
+// CO_E_OBJNOTCONNECTED to every call from now on.
+void DisconnectAccessible();
+
 // The status strip's text changed: screen readers hear the new text.
 void AnnounceStatusChange(HWND dialog);
 

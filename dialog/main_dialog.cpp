@@ -64,6 +64,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return 1;
         case WM_SKINCOMMAND:
             return OnSkinCommand(dialog, (int)wParam);
+        case WM_DESTROY:
+            DisconnectAccessible();
+            return 0;
         default:
             return 0;
     }

@@ -11,6 +11,13 @@ bool StartCom() {
     auto initialize = SystemProc<HRESULT(WINAPI*)(LPVOID, DWORD)>("ole32.dll", "CoInitializeEx");
     // S_FALSE: initialised before on this thread, which still needs its matching call.
     g_comStarted = initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    // An elevated process lets no other process's code into it through COM: no custom
+    // marshalling (no foreign DLL loaded to unmarshal an object), and servers it calls
+    // may identify it but not act as it.
+    auto security = SystemProc<decltype(&CoInitializeSecurity)>("ole32.dll", "CoInitializeSecurity");
+    if (g_comStarted && security)
+        security(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY, nullptr,
+                 EOAC_NO_CUSTOM_MARSHAL | EOAC_DISABLE_AAA, nullptr);
     return g_comStarted;
 }
 

@@ -194,7 +194,9 @@ void UseLongForm(char* text, int capacity) {
     if (!strchr(text, '~')) return;
     char longer[kFolderText];
     DWORD length = GetLongPathNameA(text, longer, sizeof longer);
-    if (length >= 3 && length < sizeof longer && longer[1] == ':' && longer[2] == '\\')
+    // A long form that does not fit the caller's text stays short: cut, it would name
+    // another folder (an ancestor, or none).
+    if (length >= 3 && length < sizeof longer && (int)length < capacity && longer[1] == ':' && longer[2] == '\\')
         CopyText(text, capacity, longer);
 }
 }  // namespace

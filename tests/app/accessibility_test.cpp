@@ -331,3 +331,76 @@ TEST_F(KeyboardOnly, TheLinkOpensFromTheKeyboardAndShowsItWasVisited) {
 }
 
 }  // namespace
+
+#include "dialog/accessible.h"
+#include "dialog/dialog_state.h"
+#include "dialog/main_dialog.h"
+#include "skin/bitmap_cache.h"
+
+namespace {
+
+// The dialog in this process, from the installer's own template and art: a screen reader
+// that took the accessible object keeps it after the dialog is gone, and every call then
+// answers that it is no longer connected, touching nothing of what went with the dialog.
+TEST(AccessibleObject, OutlivesTheDialogAndAnswersOnlyThatItIsGone) {
+    HMODULE art = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, art);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    g_bitmapCache.Reset();
+    g_dialog.canvas = {};
+    g_dialog.instance = art;
+    g_dialog.layout.Reset();
+    g_dialog.skin = new JWindow(&g_dialog.canvas, art);
+    HWND dialog = CreateDialogParamA(art, "main", nullptr, MainDialogProc, 0);
+    ASSERT_NE(nullptr, dialog);
+    LRESULT answer = SendMessageA(dialog, WM_GETOBJECT, 0, OBJID_CLIENT);
+    ASSERT_NE(0, answer);
+    IAccessible* object = nullptr;
+    ASSERT_EQ(S_OK, ObjectFromLresult(answer, kIAccessible, 0, (void**)&object));
+    long count = 0;
+    ASSERT_EQ(S_OK, object->get_accChildCount(&count));
+    EXPECT_EQ(11, count);
+    // Disabled behind a message box or the picker: no default action is done.
+    EnableWindow(dialog, FALSE);
+    EXPECT_NE(S_OK, object->accDoDefaultAction(Id(kCancel)));
+    EXPECT_TRUE(IsWindow(dialog));
+    EnableWindow(dialog, TRUE);
+
+    DestroyWindow(dialog);
+    delete g_dialog.skin;
+    g_dialog.skin = nullptr;
+    for (JElement*& e : g_dialog.elements) e = nullptr;
+
+    const HRESULT gone = CO_E_OBJNOTCONNECTED;
+    VARIANT self = Id(CHILDID_SELF), cancel = Id(kCancel), out;
+    VariantInit(&out);
+    BSTR text = nullptr;
+    IDispatch* dispatch = nullptr;
+    long a, b, c, d;
+    EXPECT_EQ(gone, object->get_accParent(&dispatch));
+    EXPECT_EQ(gone, object->get_accChildCount(&count));
+    EXPECT_EQ(gone, object->get_accChild(cancel, &dispatch));
+    EXPECT_EQ(gone, object->get_accName(cancel, &text));
+    EXPECT_EQ(gone, object->get_accValue(cancel, &text));
+    EXPECT_EQ(gone, object->get_accDescription(cancel, &text));
+    EXPECT_EQ(gone, object->get_accRole(cancel, &out));
+    EXPECT_EQ(gone, object->get_accState(cancel, &out));
+    EXPECT_EQ(gone, object->get_accHelp(cancel, &text));
+    EXPECT_EQ(gone, object->get_accHelpTopic(&text, cancel, &a));
+    EXPECT_EQ(gone, object->get_accKeyboardShortcut(cancel, &text));
+    EXPECT_EQ(gone, object->get_accFocus(&out));
+    EXPECT_EQ(gone, object->get_accSelection(&out));
+    EXPECT_EQ(gone, object->get_accDefaultAction(cancel, &text));
+    EXPECT_EQ(gone, object->accSelect(SELFLAG_TAKEFOCUS, cancel));
+    EXPECT_EQ(gone, object->accLocation(&a, &b, &c, &d, cancel));
+    EXPECT_EQ(gone, object->accNavigate(NAVDIR_NEXT, self, &out));
+    EXPECT_EQ(gone, object->accHitTest(10, 10, &out));
+    EXPECT_EQ(gone, object->accDoDefaultAction(cancel));
+    EXPECT_EQ(gone, object->put_accName(cancel, nullptr));
+    EXPECT_EQ(gone, object->put_accValue(cancel, nullptr));
+    object->Release();
+    g_bitmapCache.Reset();
+    FreeLibrary(art);
+}
+
+}  // namespace

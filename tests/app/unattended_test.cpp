@@ -175,7 +175,9 @@ TEST_F(Unattended, NoFolderFoundGivesItsOwnCodeAndWritesNothing) {
 TEST_F(Unattended, ABadCommandLineGives1639) {
     std::string target = Seed(kRoot + "\\Bad\\Plug-ins", "PluginPath");
     const char* silent[] = {"/S /X",  "/S /LOG=",   "/S /D=relative\\folder",
-                            "/S /D=", "/s /silent", "/S /D=C:\\a?b"};
+                            "/S /D=", "/s /silent", "/S /D=C:\\a?b",
+                            "/X/S",   "/S /D=\\\\.\\pipe\\x", "/S /D=C:\\x\\..\\y",
+                            "/S /D=C:\\NUL\\y"};
     for (const char* arguments : silent) {
         SCOPED_TRACE(arguments);
         SilentRun run = RunSetup(arguments);
@@ -183,6 +185,10 @@ TEST_F(Unattended, ABadCommandLineGives1639) {
         EXPECT_EQ(1639, run.exitCode);
     }
     EXPECT_FALSE(fixture::Exists(target));
+    // Glued, /S and /U are both switches: a removal without any window.
+    SilentRun glued = RunSetup("/S/U");
+    EXPECT_FALSE(glued.sawWindow) << glued.windowText;
+    EXPECT_EQ(0, glued.exitCode);
 
     // Without /S the usage text says what is wrong; closing it ends the run.
     struct {
