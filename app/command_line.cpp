@@ -3,15 +3,19 @@
 #include "discovery/path_text.h"
 
 const char kUsageText[] =
-    "Usage: VellucentSetup.exe [/S] [/LOG=file] [/D=folder]\n"
-    "       VellucentSetup.exe /U [/S] [/LOG=file]\n\n"
-    "/S\tInstall without any window into every plug-in folder found, or into the /D folder.\n"
-    "/LOG=file\tAppend a log of the run to the file.\n"
-    "/D=folder\tInstall into this folder only (made if missing). Must be last; spaces "
+    "Usage: VellucentSetup.exe [/S] [/LOG[=file]] [/D=folder]\n"
+    "       VellucentSetup.exe /U [/S] [/LOG[=file]]\n\n"
+    "/S\tInstall without any window into every plug-in folder found and every folder installed "
+    "into before, or into the /D folder; with no image editor found, into the plug-in's own "
+    "folder under Program Files.\n"
+    "/LOG=file\tAppend a log of the run to the file (/LOG alone: a log in the TEMP folder).\n"
+    "/D=folder\tInstall into this folder (made with every missing level). Must be last; spaces "
     "need no quotes.\n"
     "/U\tRemove the plug-in files setup installed (with /S: without any window).\n"
-    "/?, /HELP\tShow this text.\n\n"
-    "Exit codes: 0 success, 2 no plug-in folder found, 1602 removal declined, 1603 failed, "
+    "/?, /HELP\tShow this text.\n"
+    "Also understood: /VERYSILENT, /SILENT, /QUIET, /QN as /S; /DIR= as /D=; "
+    "/SUPPRESSMSGBOXES, /NORESTART, /SP-, /NOCANCEL (nothing to do).\n\n"
+    "Exit codes: 0 success, 1602 cancelled or removal declined, 1603 failed, "
     "1618 another setup is running, 1639 bad command line, 1654 Windows update KB2533623 missing, "
     "3010 a plug-in in use goes at the next restart.";
 
@@ -24,8 +28,8 @@ bool IsBlank(char c) {
 // Whether text starts with the name (letter case aside).
 bool StartsWith(const char* text, const char* name) {
     int length = lstrlenA(name);
-    if (length > 16) return false;
-    char head[17];
+    char head[32];
+    if (length >= (int)sizeof head) return false;
     lstrcpynA(head, text, length + 1);
     return lstrlenA(head) == length && lstrcmpiA(head, name) == 0;
 }
@@ -72,6 +76,17 @@ bool TakeValue(const char** text, char* value, int capacity) {
 bool IsFullPath(const char* path) {
     if (path[0] == '\\' && path[1] == '\\') return path[2] != 0;
     return ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
+}
+
+// A drive's root (C:\\) or a share's (\\\\server\\share\\).
+bool IsRoot(const char* path) {
+    int length = lstrlenA(path);
+    if (path[0] && path[1] == ':') return length == 2 || (length == 3 && path[2] == '\\');
+    if (path[0] != '\\' || path[1] != '\\') return false;
+    int separators = 0;
+    for (const char* c = path + 2; *c; ++c)
+        if (*c == '\\' && c[1]) ++separators;
+    return separators <= 1;
 }
 
 // A device name that Windows opens whatever folder it stands in (CON, NUL, COM1, ...), also
@@ -126,7 +141,9 @@ bool TakeFolder(const char* text, char* folder, int capacity) {
         rest[length - 1] = 0;
         ++start;
     }
-    // The same folder text as the list holds: room for a plug-in name after it.
+    // The same folder text as the list holds: room for a plug-in name after it. A drive or
+    // share root is no folder to install into.
+    if (IsRoot(start)) return false;
     if (!IsFullPath(start) || lstrlenA(start) >= capacity - 1 || !CopyText(folder, capacity, start))
         return false;
     for (const char* c = start; *c; ++c)
@@ -144,7 +161,7 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
             ++p;
         if (!*p) break;
         out->given = 1;
-        if (TakeSwitch(&p, "/D=")) {
+        if (TakeSwitch(&p, "/D=") || TakeSwitch(&p, "/DIR=")) {
             if (!TakeFolder(p, out->folder, sizeof out->folder)) {
                 out->folder[0] = 0;
                 out->bad = 1;
@@ -158,10 +175,21 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
             }
             continue;
         }
-        if (TakeFlag(&p, "/S")) {
+        if (TakeFlag(&p, "/LOG")) {
+            out->logInTemp = 1;
+            continue;
+        }
+        // Other installers' words for the same, as scripts and deployment tools pass them.
+        if (TakeFlag(&p, "/S") || TakeFlag(&p, "/VERYSILENT") || TakeFlag(&p, "/SILENT") ||
+            TakeFlag(&p, "/QUIET") || TakeFlag(&p, "/QN")) {
             out->silent = 1;
             continue;
         }
+        // Nothing to do: no box is ever shown with /S, nothing restarts Windows, there is no
+        // start-up prompt and nothing to cancel.
+        if (TakeFlag(&p, "/SUPPRESSMSGBOXES") || TakeFlag(&p, "/NORESTART") || TakeFlag(&p, "/SP-") ||
+            TakeFlag(&p, "/NOCANCEL"))
+            continue;
         if (TakeFlag(&p, "/U")) {
             out->uninstall = 1;
             continue;
@@ -178,4 +206,5 @@ void ParseCommandLine(const char* arguments, CommandLine* out) {
     }
     // A removal takes away what was recorded, wherever it is: it takes no folder.
     if (out->uninstall && out->folder[0]) out->bad = 1;
+    if (out->logInTemp && out->logPath[0]) out->bad = 1;
 }

@@ -1,5 +1,6 @@
 // The setup's command line: the switches administrators and deployment tools pass, in the
-// convention of the Windows installers they know (/S, /D=, /LOG=, /?).
+// convention of the Windows installers they know (/S, /D=, /LOG=, /?), and the words other
+// installers use for the same (/VERYSILENT, /DIR=, ...).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,8 @@ struct CommandLine {
     int help;                    // /? or /HELP
     int uninstall;               // /U: remove what the installs recorded
     int bad;                     // an unknown switch, a value missing, a folder unusable as given
+    int logInTemp;               // /LOG alone: a log in the TEMP folder, named for the setup
+    int boxes;                   // set at start, not parsed: a person can see message boxes
     char folder[kTargetText];    // /D=: the folder, ending with a backslash; empty when not given
     char logPath[kLogPathText];  // /LOG=: the file the run is appended to; empty when not given
 };

@@ -15,5 +15,7 @@ int RunDialog(HINSTANCE instance, const CommandLine& line) {
         MessageBoxA(nullptr, "E", nullptr, MB_OK);
     delete g_dialog.skin;
     g_dialog.skin = nullptr;
-    return kExitSuccess;
+    // Deployment tools tell a cancelled run from an install by the code.
+    if (g_dialog.finishedFlag) return g_dialog.notRemovable ? kExitInstallFailed : kExitSuccess;
+    return g_dialog.wroteAny ? kExitInstallFailed : kExitUserCancelled;
 }

@@ -1,9 +1,10 @@
 // Process entry of the installer: one instance per logon, one skinned modal dialog; or,
-// with /S, an install without any window.
+// with /S, an install without any window; or, with /U, the removal.
 #include <windows.h>
 
 #include "app/command_line.h"
 #include "app/exit_codes.h"
+#include "app/install_guard.h"
 #include "app/interactive.h"
 #include "app/run_log.h"
 #include "app/safe_loading.h"
@@ -23,6 +24,34 @@ const char kUpdateNeeded[] =
     "This setup needs Windows update KB2533623, which lets a program keep the DLLs that lie "
     "in its own folder (such as a Downloads folder) from being loaded with administrator "
     "rights. Install it through Windows Update, or use Windows 8 or later, and run setup again.";
+
+// Whether a person can see this process's windows: its window station is the interactive
+// one. Run as SYSTEM in session 0 (a deployment tool), nobody could close a box.
+bool InteractiveDesktop() {
+    DWORD session = 0;
+    if (ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0) return false;
+    USEROBJECTFLAGS flags = {};
+    HWINSTA station = GetProcessWindowStation();
+    return station && GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+           (flags.dwFlags & WSF_VISIBLE);
+}
+
+// /LOG alone: a log in the TEMP folder named for the setup (its file name, ".log").
+bool LogInTemp(char* path, int capacity) {
+    char self[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    if (!length || length >= MAX_PATH) return false;
+    char* name = self;
+    for (char* c = self; *c; ++c)
+        if (*c == '\\') name = c + 1;
+    char* dot = nullptr;
+    for (char* c = name; *c; ++c)
+        if (*c == '.') dot = c;
+    if (dot) *dot = 0;
+    DWORD tempLength = GetTempPathA(capacity, path);
+    return tempLength && (int)tempLength < capacity && AppendText(path, capacity, name) &&
+           AppendText(path, capacity, ".log");
+}
 
 // Ends the run's log with its exit code.
 int Finish(int code) {
@@ -47,10 +76,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
 
     static CommandLine line;
     ParseCommandLine(arguments, &line);
+    // Without a person to see it, no box is ever shown: what it would say goes to the log
+    // and the exit code.
+    line.boxes = InteractiveDesktop();
+    bool boxes = !line.silent && line.boxes;
+    if (line.logInTemp && !line.bad && !LogInTemp(line.logPath, sizeof line.logPath)) line.bad = 1;
     if (line.logPath[0]) {
         if (!g_runLog.Open(line.logPath)) {
             // Never a write elsewhere: a log that is a link, or cannot be made, is refused.
-            if (!line.silent) {
+            if (boxes) {
                 char text[kLogPathText + 400];
                 CopyText(text, sizeof text, "Setup does not write its log to\n\n");
                 AppendText(text, sizeof text, line.logPath);
@@ -68,20 +102,30 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // setup does not run at all.
     if (!searchRestricted) {
         g_runLog.Line("Windows update KB2533623 is missing: setup does not run without it.");
-        if (!line.silent) MessageBoxA(nullptr, kUpdateNeeded, kTitle, MB_OK | MB_ICONERROR);
+        if (boxes) MessageBoxA(nullptr, kUpdateNeeded, kTitle, MB_OK | MB_ICONERROR);
         return Finish(kExitUnsupportedWindows);
     }
     if (line.bad || line.help) {
         if (line.bad) g_runLog.Line("Bad command line; nothing installed.");
-        if (!line.silent)
+        if (boxes)
             MessageBoxA(nullptr, kUsageText, kTitle, MB_OK | (line.bad ? MB_ICONERROR : MB_ICONINFORMATION));
         return Finish(line.bad ? kExitBadCommandLine : kExitSuccess);
     }
 
-    // A second copy leaves the running one alone: the dialog ends quietly, an unattended
-    // run says so, for the deployment tool to retry later.
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, " ");
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    // A second copy leaves the running one alone: the dialog ends quietly (also when the
+    // name of its mutex is taken by anyone else), an unattended run or a removal says so,
+    // for the deployment tool to retry later. Whatever installs or removes holds the
+    // guard no program without administrator rights can take, in any session.
+    HANDLE mutex = nullptr;
+    if (!line.silent && !line.uninstall) {
+        mutex = CreateMutexA(nullptr, TRUE, " ");
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            if (mutex) CloseHandle(mutex);
+            g_runLog.Line("Another copy of this setup is running; nothing installed.");
+            return Finish(kExitSuccess);
+        }
+    }
+    if (!TakeInstallGuard()) {
         if (mutex) CloseHandle(mutex);
         g_runLog.Line("Another copy of this setup is running; nothing installed.");
         return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
@@ -101,6 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
         code = RunDialog(instance, line);
     }
     EndCom();
+    ReleaseInstallGuard();
     if (mutex) {
         ReleaseMutex(mutex);
         CloseHandle(mutex);

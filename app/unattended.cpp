@@ -3,31 +3,87 @@
 #include "app/exit_codes.h"
 #include "app/run_log.h"
 #include "deploy/install.h"
+#include "deploy/install_record.h"
+#include "deploy/own_plugin_folder.h"
 #include "deploy/payload.h"
 #include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
 
+namespace {
+
+struct FolderText {
+    char path[kTargetText];
+};
+
+// The folders of this run, each installed into once.
+struct Run {
+    RecordList<FolderText> done;
+    bool failed = false;
+
+    bool Done(const char* folder) const {
+        for (int i = 0; i < done.count; ++i)
+            if (lstrcmpiA(done.items[i].path, folder) == 0) return true;
+        return false;
+    }
+    // Installs into the folder (made with its missing levels when create is set; a folder
+    // that is gone otherwise is passed over).
+    void Install(const char* folder, bool create) {
+        if (Done(folder)) return;
+        if (FolderText* entry = done.Add()) CopyText(entry->path, sizeof entry->path, folder);
+        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, folder);
+        InstallResult result = InstallIntoTarget(create);
+        if (result == kFolderUnusable && !create) {
+            g_runLog.Line("Not there any more, passed over: ", folder);
+            return;
+        }
+        if (result != kInstalled) failed = true;
+    }
+};
+
+}  // namespace
+
 int RunUnattended(const CommandLine& line) {
     // The component at its default: checked, nothing left out.
     ClearExclusions();
+    static Run run;
     if (line.folder[0]) {
-        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, line.folder);
-        return InstallIntoTarget() == kInstalled ? kExitSuccess : kExitInstallFailed;
+        run.Install(line.folder, true);
+    } else {
+        // The list's items in the list's order, each installed into as it is found.
+        DiscoverFolders();
+        int found = 0;
+        for (const FolderEntry& entry : g_folders.candidates) {
+            if (!entry.path[0]) break;
+            char folder[kTargetText];
+            if (!ComposeTargetItem(entry, folder, sizeof folder)) continue;
+            g_runLog.Line("Folder found: ", folder);
+            ++found;
+            run.Install(folder, true);
+        }
+        // A machine without an editor yet (a build machine, one staged before the editor
+        // arrives) gets the plug-in in its own folder, to point an editor at.
+        if (found == 0) {
+            char own[kTargetText];
+            if (OwnPluginFolder(own, sizeof own)) {
+                g_runLog.Line("No image editor found; the plug-in goes into its own folder: ", own);
+                run.Install(own, true);
+            } else {
+                g_runLog.Failure("No image editor found, and Program Files cannot be found", "", GetLastError());
+                run.failed = true;
+            }
+        }
     }
-    // The list's items in the list's order, each installed into as it is found.
-    DiscoverFolders();
-    int found = 0;
-    bool failed = false;
-    for (const FolderEntry& entry : g_folders.candidates) {
-        if (!entry.path[0]) break;
-        if (!ComposeTargetItem(entry, g_deploy.targetFolder, sizeof g_deploy.targetFolder)) continue;
-        g_runLog.Line("Folder found: ", g_deploy.targetFolder);
-        ++found;
-        if (InstallIntoTarget() != kInstalled) failed = true;
+    // An upgrade replaces every copy: each folder an earlier install wrote into (one given
+    // with /D= then too) gets the new builds.
+    RecordList<RecordedFile> recorded;
+    ReadRecordedFiles(&recorded);
+    for (int i = 0; i < recorded.count; ++i) {
+        char folder[kTargetText];
+        if (!CopyText(folder, sizeof folder, recorded.items[i].path)) continue;
+        CutAfterLast(folder, '\\');
+        if (!folder[0] || run.Done(folder)) continue;
+        g_runLog.Line("Installed into before: ", folder);
+        run.Install(folder, false);
     }
-    if (found == 0) {
-        g_runLog.Line("No plug-in folder found; nothing installed. Give one with /D=.");
-        return kExitNoFolder;
-    }
-    return failed ? kExitInstallFailed : kExitSuccess;
+    return run.failed ? kExitInstallFailed : kExitSuccess;
 }

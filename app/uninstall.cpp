@@ -65,13 +65,14 @@ void ShowRemoval(const RemovalOutcome& outcome) {
 }  // namespace
 
 int RunUninstall(const CommandLine& line) {
-    if (!line.silent && !RemovalConfirmed()) {
+    bool boxes = !line.silent && line.boxes;
+    if (boxes && !RemovalConfirmed()) {
         g_runLog.Line("Removal declined; nothing removed.");
         return kExitUserCancelled;
     }
     static RemovalOutcome outcome;
     RemoveRecorded(&outcome);
-    if (!line.silent) ShowRemoval(outcome);
+    if (boxes) ShowRemoval(outcome);
     if (outcome.keptCount || outcome.recordUnreadable) return kExitInstallFailed;
     return outcome.restartCount ? kExitRestartNeeded : kExitSuccess;
 }

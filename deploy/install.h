@@ -10,7 +10,9 @@ enum InstallResult {
                       // could not be written: nothing could take the plug-in away again
 };
 
-// Writes the builds that suit g_deploy.targetFolder into it (made when missing), leaving out
-// the recorded exclusions; what happened per file is in g_deploy.outcome. Records what was
-// written and writes the uninstaller and its entry. Returns the outcome as above.
-InstallResult InstallIntoTarget();
+// Writes the builds that suit g_deploy.targetFolder into it, leaving out the recorded
+// exclusions; what happened per file is in g_deploy.outcome. With create, a missing folder
+// is made with every missing level above it, each recorded as made; without, a missing
+// folder is kFolderUnusable. Records what was written and writes the uninstaller and its
+// entry. Returns the outcome as above.
+InstallResult InstallIntoTarget(bool create = true);

@@ -243,7 +243,7 @@ bool RecordTrusted() {
     return true;
 }
 
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete, const WCHAR* madeFinalPath) {
+bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete) {
     RecordKey files(kFiles, true);
     if (!files.key) return false;
     // The folder's earlier lines go first; deleting shifts the indices, so look again.
@@ -268,15 +268,15 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complet
         ok = SetSizeAndHash(files.key, file.path, file.size, hash) && ok;
         if (file.aside.name[0]) RecordAside(folder, file.aside);
     }
-    if (madeFinalPath && madeFinalPath[0]) {
-        RecordKey made(kMade, true);
-        WCHAR wideName[kPathText];
-        if (!made.key || !MultiByteToWideChar(CP_ACP, 0, folder, -1, wideName, kPathText) ||
-            RegSetValueExW(made.key, wideName, 0, REG_SZ, (const BYTE*)madeFinalPath,
-                           (DWORD)(lstrlenW(madeFinalPath) + 1) * sizeof(WCHAR)) != ERROR_SUCCESS)
-            ok = false;
-    }
     return ok;
+}
+
+bool RecordMadeFolder(const MadeFolder& folder) {
+    RecordKey made(kMade, true);
+    WCHAR wideName[kPathText];
+    return made.key && MultiByteToWideChar(CP_ACP, 0, folder.path, -1, wideName, kPathText) &&
+           RegSetValueExW(made.key, wideName, 0, REG_SZ, (const BYTE*)folder.finalPath,
+                          (DWORD)(lstrlenW(folder.finalPath) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
 }
 
 bool ReadRecordedFiles(RecordList<RecordedFile>* files) {

@@ -67,9 +67,13 @@ bool RecordTrusted();
 // The files of a folder as one install wrote them. A complete install's lines replace the
 // folder's earlier ones; after a failure only the written files' lines are set, and the
 // others stay (their files are as they were). Asides go into the record with their size
-// and hash. made: the install made the folder (finalPath: what it resolved to). Returns
-// false, the last error saying why, when the record cannot be written or is not trusted.
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete, const WCHAR* madeFinalPath);
+// and hash. Returns false, the last error saying why, when the record cannot be written or is
+// not trusted.
+bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete);
+
+// A folder an install made, with the final path it resolved to then. Returns false when
+// the record cannot be written or is not trusted.
+bool RecordMadeFolder(const MadeFolder& folder);
 
 // Reads every recorded file. Returns false when a record exists but is not trusted or
 // cannot be read (list then incomplete).

@@ -86,6 +86,13 @@ void RemoveMadeFolders() {
     RecordList<RecordedFile> kept;
     ReadMadeFolders(&folders);
     ReadRecordedFiles(&kept);
+    // Deepest first: a folder made inside another made one goes before it.
+    for (int i = 1; i < folders.count; ++i)
+        for (int j = i; j > 0 && lstrlenA(folders.items[j].path) > lstrlenA(folders.items[j - 1].path); --j) {
+            MadeFolder swap = folders.items[j];
+            folders.items[j] = folders.items[j - 1];
+            folders.items[j - 1] = swap;
+        }
     for (int i = 0; i < folders.count; ++i) {
         const MadeFolder& made = folders.items[i];
         bool stillUsed = false;

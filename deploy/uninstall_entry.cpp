@@ -30,43 +30,58 @@ bool UninstallerFolder(char* folder, int capacity, bool vendorOnly) {
     return vendorOnly || AppendText(folder, capacity, PRODUCT_NAME "\\");
 }
 
-void SetText(HKEY key, const char* name, const char* text) {
-    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, lstrlenA(text) + 1);
+bool SetText(HKEY key, const char* name, const char* text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, lstrlenA(text) + 1) == ERROR_SUCCESS;
 }
-void SetNumber(HKEY key, const char* name, DWORD number) {
-    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&number, sizeof number);
+bool SetNumber(HKEY key, const char* name, DWORD number) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&number, sizeof number) == ERROR_SUCCESS;
 }
 
+// The entry, written whole: the key of an earlier install goes first, so that no value an
+// earlier version wrote stays behind. Returns false, the last error saying why, when any
+// value could not be written.
 bool WriteEntry(const char* uninstaller, const char* folder) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | kMachineView, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    LONG gone = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, kMachineView, 0);
+    if (gone != ERROR_SUCCESS && gone != ERROR_FILE_NOT_FOUND) {
+        SetLastError((DWORD)gone);
         return false;
+    }
+    HKEY key;
+    LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | kMachineView,
+                                  nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) {
+        SetLastError((DWORD)status);
+        return false;
+    }
     char text[MAX_PATH + 32];
-    SetText(key, "DisplayName", PRODUCT_NAME);
-    SetText(key, "DisplayVersion", PRODUCT_VERSION);
-    SetText(key, "Publisher", VENDOR_COMPANY);
+    bool ok = SetText(key, "DisplayName", PRODUCT_NAME);
+    ok = SetText(key, "DisplayVersion", PRODUCT_VERSION) && ok;
+    ok = SetNumber(key, "VersionMajor", PRODUCT_VERSION_MAJOR) && ok;
+    ok = SetNumber(key, "VersionMinor", PRODUCT_VERSION_MINOR) && ok;
+    ok = SetText(key, "Publisher", VENDOR_COMPANY) && ok;
     CopyText(text, sizeof text, uninstaller);
     AppendText(text, sizeof text, ",0");
-    SetText(key, "DisplayIcon", text);
+    ok = SetText(key, "DisplayIcon", text) && ok;
     CopyText(text, sizeof text, "\"");
     AppendText(text, sizeof text, uninstaller);
     AppendText(text, sizeof text, "\" /U");
-    SetText(key, "UninstallString", text);
+    ok = SetText(key, "UninstallString", text) && ok;
     AppendText(text, sizeof text, " /S");
-    SetText(key, "QuietUninstallString", text);
-    SetText(key, "InstallLocation", folder);
-    SetText(key, "URLInfoAbout", VENDOR_HELP_URL);
-    SetText(key, "HelpLink", VENDOR_HELP_URL);
-    SetNumber(key, "NoModify", 1);
-    SetNumber(key, "NoRepair", 1);
-    SetNumber(key, "EstimatedSize", RecordedKilobytes());
+    ok = SetText(key, "QuietUninstallString", text) && ok;
+    ok = SetText(key, "InstallLocation", folder) && ok;
+    ok = SetText(key, "URLInfoAbout", VENDOR_SITE_URL) && ok;
+    ok = SetText(key, "HelpLink", VENDOR_HELP_URL) && ok;
+    ok = SetText(key, "URLUpdateInfo", VENDOR_UPDATE_URL) && ok;
+    ok = SetNumber(key, "NoModify", 1) && ok;
+    ok = SetNumber(key, "NoRepair", 1) && ok;
+    ok = SetNumber(key, "EstimatedSize", RecordedKilobytes()) && ok;
     SYSTEMTIME today;
     GetLocalTime(&today);
     wsprintfA(text, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
-    SetText(key, "InstallDate", text);
+    ok = SetText(key, "InstallDate", text) && ok;
     RegCloseKey(key);
-    return true;
+    if (!ok) SetLastError(ERROR_WRITE_FAULT);
+    return ok;
 }
 
 // Renames the running uninstaller's file aside in its held folder. The file held since the

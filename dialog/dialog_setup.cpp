@@ -36,6 +36,8 @@ void FitWindowToBackground(HWND dialog) {
 
 INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.finishedFlag = 0;
+    g_dialog.wroteAny = 0;
+    g_dialog.notRemovable = 0;
     g_dialog.focusItem = kItemNone;
     g_dialog.keyboardUsed = 0;
     // No caption shows it, but screen readers and task lists name the window by it.

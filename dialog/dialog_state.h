@@ -63,6 +63,8 @@ struct DialogState {
     int browsePosition;  // number of candidate items: where the browse entry was placed
     int browsedFlag;     // 1 while a browsed folder stands right before the browse entry
     int finishedFlag;    // 1 once the install action has run
+    int wroteAny;        // 1 once an install put any plug-in file in place
+    int notRemovable;    // 1 when the finished install could not be recorded or made removable
     int focusItem;       // the skinned element with the keyboard focus (a SkinItem), 0: none
     int keyboardUsed;    // 1 once Tab has moved the focus: the focus mark may show
     int clickingHidden;  // 1 while the dialog itself clicks the hidden button

@@ -203,7 +203,9 @@ INT_PTR InstallAction(HWND dialog) {
     }
 
     // Complete only when every build the folder gets is written whole and in place.
-    switch (InstallIntoTarget()) {
+    InstallResult result = InstallIntoTarget();
+    if (g_deploy.outcome.written) g_dialog.wroteAny = 1;
+    switch (result) {
         case kFolderUnusable:
             ReportFolderFailure(dialog, g_deploy.targetFolder);
             return 0;
@@ -211,6 +213,7 @@ INT_PTR InstallAction(HWND dialog) {
             ReportFailedInstall(dialog);
             return 0;
         case kNotRemovable:
+            g_dialog.notRemovable = 1;
             ReportNotRemovable(dialog);
             break;
         case kInstalled:

@@ -259,6 +259,31 @@ class KeyboardOnly : public Accessibility {
     bool Focused(long id) { return (Read(id).state & STATE_SYSTEM_FOCUSED) != 0; }
 };
 
+// CANCEL before anything is installed ends with 1602 (MSI's "cancelled by the user"), as
+// deployment tools read it: clicked, with Esc, or with Enter while CANCEL has the focus.
+TEST_F(KeyboardOnly, CancelEndsWith1602AndInstallsNothing) {
+    const char* ways[] = {"clicked", "Esc", "Enter on CANCEL"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(ways[way]);
+        LaunchForKeys();
+        if (way == 0) {
+            app.Click(437 + 29, 271 + 9);
+        } else if (way == 1) {
+            driver::PressKeys({VK_ESCAPE});
+        } else {
+            for (int tab = 0; tab < 6 && !Focused(kCancel); ++tab) {
+                driver::PressKeys({VK_TAB});
+                app.Settle();
+            }
+            ASSERT_TRUE(Focused(kCancel));
+            driver::PressKeys({VK_RETURN});
+        }
+        EXPECT_EQ(1602, app.WaitExit(10000));
+        app.Kill();
+        EXPECT_FALSE(fixture::Exists(kRoot + "\\One\\Plug-ins\\Quillane"));
+    }
+}
+
 // With key strokes alone: Tab (the focus mark appears around the link, and nowhere else),
 // Tab to the checkbox, Space off and on, Tab to the list, Down to the second folder, Tab to
 // INSTALL, Enter; then Enter on FINISH.

@@ -32,8 +32,8 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
         {"/u", 1, 0, 0, 1, 0, "", ""},
         // What is not understood installs nothing.
         {"/X", 1, 0, 0, 0, 1, "", ""},
-        {"/SILENT", 1, 0, 0, 0, 1, "", ""},
-        {"/S /VERYSILENT", 1, 1, 0, 0, 1, "", ""},
+        {"/SILENTLY", 1, 0, 0, 0, 1, "", ""},
+        {"/S /VERYSILENT", 1, 1, 0, 0, 0, "", ""},
         {"S", 1, 0, 0, 0, 1, "", ""},
         {"/LOG=", 1, 0, 0, 0, 1, "", ""},
         {"/D=", 1, 0, 0, 0, 1, "", ""},
@@ -67,6 +67,18 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
         {"/D=C:\\x \\y", 1, 0, 0, 0, 1, "", ""},
         {"/D=C:\\x:stream", 1, 0, 0, 0, 1, "", ""},
         {"/D=C:\\Console\\COM10\\x.y", 1, 0, 0, 0, 0, "C:\\Console\\COM10\\x.y\\", ""},
+        // A root is no folder to install into.
+        {"/D=C:\\", 1, 0, 0, 0, 1, "", ""},
+        {"/D=\\\\server\\share\\", 1, 0, 0, 0, 1, "", ""},
+        {"/D=\\\\server\\share\\x", 1, 0, 0, 0, 0, "\\\\server\\share\\x\\", ""},
+        // Other installers' words, as scripts pass them out of habit.
+        {"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART", 1, 1, 0, 0, 0, "", ""},
+        {"/silent /sp- /nocancel", 1, 1, 0, 0, 0, "", ""},
+        {"/QUIET", 1, 1, 0, 0, 0, "", ""},
+        {"/qn", 1, 1, 0, 0, 0, "", ""},
+        {"/S /DIR=C:\\Custom\\Plug-ins", 1, 1, 0, 0, 0, "C:\\Custom\\Plug-ins\\", ""},
+        {"/NORESTART", 1, 0, 0, 0, 0, "", ""},
+        {"/LOG /LOG=C:\\x.log", 1, 0, 0, 0, 1, "", "C:\\x.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

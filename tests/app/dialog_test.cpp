@@ -267,8 +267,9 @@ TEST_F(InstallerDialog, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning) {
     EXPECT_EQ(0, second.WaitExit(10000));
     EXPECT_FALSE(app.Exited());
 
+    // CANCEL before anything was installed: "cancelled by the user".
     Click(kCancelAt, 29, 9);
-    EXPECT_EQ(0, app.WaitExit(10000));
+    EXPECT_EQ(1602, app.WaitExit(10000));
 }
 
 TEST_F(InstallerDialog, AFailedWriteIsReportedAndTheInstallCanBeRetried) {

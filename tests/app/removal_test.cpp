@@ -166,8 +166,11 @@ TEST_F(Removal, AnInstallRecordsEveryFileTheEntryAndTheUninstaller) {
         {"UninstallString", "\"" + kUninstaller + "\" /U"},
         {"QuietUninstallString", "\"" + kUninstaller + "\" /U /S"},
         {"InstallLocation", kUninstallerFolder},
-        {"URLInfoAbout", VENDOR_HELP_URL},
+        {"URLInfoAbout", VENDOR_SITE_URL},
         {"HelpLink", VENDOR_HELP_URL},
+        {"URLUpdateInfo", VENDOR_UPDATE_URL},
+        {"VersionMajor", std::to_string(PRODUCT_VERSION_MAJOR)},
+        {"VersionMinor", std::to_string(PRODUCT_VERSION_MINOR)},
         {"NoModify", "1"},
         {"NoRepair", "1"},
         {"EstimatedSize", std::to_string((2 * (sample32.size() + sample64.size()) + 1023) / 1024)},
@@ -182,9 +185,15 @@ TEST_F(Removal, AnInstallRecordsEveryFileTheEntryAndTheUninstaller) {
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(INSTALLER_EXE)),
                           fixture::ReadFileText(kUninstaller)));
 
-    // Again into the given folder: its lines are replaced, the other folder's stay.
+    EXPECT_EQ(wanted.size() + 1, entry.size());  // and InstallDate: nothing else
+
+    // Again into the given folder: its lines are replaced, the other folder's stay; the
+    // entry is written whole, so a value an earlier version wrote is gone.
+    fixture::SetString(HKEY_LOCAL_MACHINE, kEntryKey, "Comments", "an earlier version's", KEY_WOW64_32KEY);
     EXPECT_EQ(0, Run("/S /D=" + given).exitCode);
     EXPECT_EQ(expected, recorded());
+    EXPECT_EQ(0u, Values(kEntryKey).count("Comments"));
+    EXPECT_EQ(wanted.size() + 1, Values(kEntryKey).size());
 }
 
 // A file changed since it was written is kept and named; the entry stays while something is

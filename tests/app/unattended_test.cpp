@@ -19,6 +19,11 @@ using driver::SameBytes;
 using driver::SilentRun;
 
 const std::string kRoot = "C:\\e2e-silent";
+const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
+const char kEntryKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+const std::string kProductFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
+const std::string kOwnFolder = kProductFolder + "Plug-ins\\";
 const std::string kLog = kRoot + "-log\\setup.log";
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
 
@@ -37,6 +42,10 @@ class Unattended : public driver::InstallerTest {
         fixture::RemoveTree(kRoot);
         fixture::RemoveTree(kRoot + "-log");
         fixture::MakeDirs(kRoot + "-log");
+        for (const char* key : {kRecordKey, kEntryKey})
+            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        fixture::RemoveTree(kProductFolder);
+        DeleteFileA(kProductFolder.substr(0, kProductFolder.size() - 1).c_str());
     }
     // A folder discovered under the vendor's key; its target is folder + "Quillane\".
     std::string Seed(const std::string& folder,
@@ -162,20 +171,96 @@ TEST_F(Unattended, AnotherCopyRunningGives1618AndIsLeftAlone) {
     EXPECT_EQ(1u, driver::DialogsOf(app.pid()).size());
 }
 
-// Nothing found and no /D=: the code of its own, nothing written.
-TEST_F(Unattended, NoFolderFoundGivesItsOwnCodeAndWritesNothing) {
+// Nothing found and no /D= (a machine without an editor yet, winget's validation machine):
+// the plug-in goes into its own folder under Program Files, both builds, removable.
+TEST_F(Unattended, NoEditorFoundInstallsIntoTheOwnFolder) {
     SilentRun run = RunSetup("/S /LOG=" + kLog);
     EXPECT_FALSE(run.sawWindow) << run.windowText;
-    EXPECT_EQ(2, run.exitCode);
-    EXPECT_TRUE(Contains(Log(), "No plug-in folder found")) << Log();
-    EXPECT_TRUE(fixture::NamesIn(kRoot + "\\").empty());
+    EXPECT_EQ(0, run.exitCode) << Log();
+    EXPECT_TRUE(Contains(Log(), "No image editor found; the plug-in goes into its own folder: " + kOwnFolder)) << Log();
+    EXPECT_EQ(kPair, fixture::NamesIn(kOwnFolder));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(kOwnFolder + "Vellucent2(X64).8bf")));
+    HKEY entry;
+    ASSERT_EQ(0, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_READ | KEY_WOW64_32KEY, &entry));
+    RegCloseKey(entry);
+    EXPECT_EQ(0, RunSetup("/U /S").exitCode);
+    EXPECT_FALSE(fixture::Exists(kOwnFolder));
+}
+
+// The switches other installers take, as scripts and winget pass them: installed, no
+// window; /DIR= as /D=; /LOG alone writes a log in TEMP named for the setup.
+TEST_F(Unattended, OtherInstallersSwitchesMeanTheSame) {
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    char temp[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathA(MAX_PATH, temp));
+    std::string tempLog = std::string(temp) + "VellucentSetup-x64.log";
+    DeleteFileA(tempLog.c_str());
+    struct {
+        std::string arguments;
+        std::string folder;
+    } cases[] = {
+        {"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP- /D=" + kRoot + "\\Very", kRoot + "\\Very\\"},
+        {"/SILENT /NOCANCEL /DIR=" + kRoot + "\\Dir", kRoot + "\\Dir\\"},
+        {"/QUIET /LOG /D=" + kRoot + "\\Quiet", kRoot + "\\Quiet\\"},
+        {"/qn /D=" + kRoot + "\\Qn", kRoot + "\\Qn\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        SilentRun run = RunSetup(c.arguments);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(kPair, fixture::NamesIn(c.folder));
+    }
+    EXPECT_TRUE(Contains(fixture::ReadFileText(tempLog), "Exit code: 0")) << tempLog;
+    DeleteFileA(tempLog.c_str());
+}
+
+// /D= makes every missing level; a later /S without /D= upgrades that folder too, as every
+// folder installed into before; the removal takes the levels it made.
+TEST_F(Unattended, AGivenFolderIsMadeWholeAndUpgradedLater) {
+    const std::string deep = kRoot + "\\Custom\\Deep\\Plug-ins\\";
+    ASSERT_FALSE(fixture::Exists(kRoot));
+    SilentRun run = RunSetup("/S /D=" + deep);
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(kPair, fixture::NamesIn(deep));
+    for (const std::string& name : kPair) fixture::WriteFileText(deep + name, "an older build");
+    SilentRun upgrade = RunSetup("/S /LOG=" + kLog);
+    EXPECT_EQ(0, upgrade.exitCode) << Log();
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(deep + "Vellucent2.8bf")));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(deep + "Vellucent2(X64).8bf")));
+    EXPECT_TRUE(Contains(Log(), "Installed into before: " + deep)) << Log();
+    // The removal takes the builds and every level the install made.
+    EXPECT_EQ(0, RunSetup("/U /S").exitCode);
+    EXPECT_FALSE(fixture::Exists(kRoot + "\\Custom"));
+}
+
+// What makes the plug-in removable cannot be written (a file where the uninstaller's
+// folder goes): the plug-in is in place, but the run says it failed, and why.
+TEST_F(Unattended, AnInstallThatCannotBeRemovedLaterFails) {
+    const std::string folder = kRoot + "\\Unremovable\\";
+    ASSERT_TRUE(fixture::MakeDirs(kProductFolder.substr(0, kProductFolder.size() - 1 - std::string(PRODUCT_NAME).size())));
+    fixture::WriteFileText(kProductFolder.substr(0, kProductFolder.size() - 1), "not a folder");
+    SilentRun run = RunSetup("/S /LOG=" + kLog + " /D=" + folder);
+    EXPECT_EQ(1603, run.exitCode) << Log();
+    EXPECT_EQ(kPair, fixture::NamesIn(folder));
+    EXPECT_TRUE(Contains(Log(), "Could not write the uninstaller and its entry")) << Log();
+}
+
+// Another program holding a mutex of the dialog's name blocks no unattended run.
+TEST_F(Unattended, AMutexOfTheDialogsNameBlocksNothing) {
+    HANDLE squatter = CreateMutexA(nullptr, TRUE, " ");
+    ASSERT_NE(nullptr, squatter);
+    SilentRun run = RunSetup("/S /D=" + kRoot + "\\Squatted");
+    CloseHandle(squatter);
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(kPair, fixture::NamesIn(kRoot + "\\Squatted\\"));
 }
 
 // A bad command line installs nothing: 1639, silently with /S, with the usage otherwise.
 TEST_F(Unattended, ABadCommandLineGives1639) {
     std::string target = Seed(kRoot + "\\Bad\\Plug-ins", "PluginPath");
     const char* silent[] = {"/S /X",  "/S /LOG=",   "/S /D=relative\\folder",
-                            "/S /D=", "/s /silent", "/S /D=C:\\a?b",
+                            "/S /D=", "/s /silently", "/S /D=C:\\a?b",
                             "/X/S",   "/S /D=\\\\.\\pipe\\x", "/S /D=C:\\x\\..\\y",
                             "/S /D=C:\\NUL\\y"};
     for (const char* arguments : silent) {
@@ -194,7 +279,7 @@ TEST_F(Unattended, ABadCommandLineGives1639) {
     struct {
         const char* arguments;
         long code;
-    } shown[] = {{"/X", 1639}, {"/SILENT", 1639}, {"/?", 0}, {"/help", 0}};
+    } shown[] = {{"/X", 1639}, {"/SILENTLY", 1639}, {"/?", 0}, {"/help", 0}};
     for (const auto& c : shown) {
         SCOPED_TRACE(c.arguments);
         Installer usage;
