@@ -16,8 +16,7 @@ const char kUsageText[] =
     "Also understood: /VERYSILENT, /SILENT, /QUIET, /QN as /S; /DIR= as /D=; "
     "/SUPPRESSMSGBOXES, /NORESTART, /SP-, /NOCANCEL (nothing to do).\n\n"
     "Exit codes: 0 success, 1602 cancelled or removal declined, 1603 failed, "
-    "1618 another setup is running, 1639 bad command line, 1654 Windows update KB2533623 missing, "
-    "3010 a plug-in in use goes at the next restart.";
+    "1618 another setup is running, 1639 bad command line, 1654 Windows update KB2533623 missing.";
 
 namespace {
 

@@ -10,4 +10,3 @@ constexpr int kExitInstallFailed = 1603;       // ERROR_INSTALL_FAILURE: a file 
 constexpr int kExitAlreadyRunning = 1618;      // ERROR_INSTALL_ALREADY_RUNNING: retry later
 constexpr int kExitBadCommandLine = 1639;      // ERROR_INVALID_COMMAND_LINE
 constexpr int kExitUnsupportedWindows = 1654;  // ERROR_INSTALL_REJECTED: update KB2533623 missing
-constexpr int kExitRestartNeeded = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED: an old plug-in in use goes at the next restart

@@ -74,5 +74,8 @@ int RunUninstall(const CommandLine& line) {
     RemoveRecorded(&outcome);
     if (boxes) ShowRemoval(outcome);
     if (outcome.keptCount || outcome.recordUnreadable) return kExitInstallFailed;
-    return outcome.restartCount ? kExitRestartNeeded : kExitSuccess;
+    // A plug-in in use that went aside is removed already: it has a name no editor loads,
+    // and only its file waits for the restart. Deployment tools (winget counts any other
+    // code as a failed removal) are told 0.
+    return kExitSuccess;
 }

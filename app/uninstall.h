@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 
 // Without /S it asks first and then says what was removed and what was kept and why.
-// Returns the exit code: kExitSuccess, kExitRestartNeeded, kExitInstallFailed (something
-// recorded was kept) or kExitUserCancelled.
+// Returns the exit code: kExitSuccess (also when a plug-in in use went aside for the
+// restart), kExitInstallFailed (something recorded was kept, or the record cannot be read
+// or trusted) or kExitUserCancelled.
 int RunUninstall(const CommandLine& line);

@@ -5,6 +5,7 @@ release from the build settings in a CMake cache and the release executable.
 Usage: tools/winget.py CMAKE_CACHE EXE OUT_DIR
 The installer's SHA-256 is that of EXE as it is now: run it after `make sign` to describe the
 signed file."""
+import datetime
 import hashlib
 import os
 import re
@@ -14,7 +15,7 @@ SCHEMA_VERSION = "1.10.0"
 
 # Exit codes of the setup that winget should explain; 0 is success without saying so.
 EXPECTED_RETURN_CODES = [
-    (2, "custom"),                     # no plug-in folder found and no /D= given
+    (1602, "cancelledByUser"),         # CANCEL in an interactive install
     (1603, "contactSupport"),          # a file not written whole, a folder not made, a damaged setup
     (1618, "installInProgress"),       # another copy of the setup is running
     (1639, "invalidParameter"),        # bad command line
@@ -51,6 +52,19 @@ def main():
     s = cache_settings(cache_path)
     version = s["PRODUCT_VERSION"]
     package = identifier_part(s["VENDOR_COMPANY"]) + "." + identifier_part(s["PRODUCT_NAME"])
+    # Each release at an address of its own: the next release must not change the bytes
+    # behind a published hash.
+    url = s["RELEASE_DOWNLOAD_URL"].replace("{version}", version)
+    if version not in url:
+        sys.exit("RELEASE_DOWNLOAD_URL must carry the version ({version} or %s): %s" % (version, url))
+    release_date = s.get("RELEASE_DATE") or datetime.date.today().isoformat()
+    if not re.match(r"^\d{4}-\d{2}-\d{2}$", release_date):
+        sys.exit("RELEASE_DATE must be YYYY-MM-DD, not '%s'" % release_date)
+    # What Apps & features shows, where it differs from the package's own values (winget
+    # matches the entry by its key name, the ProductCode).
+    entry = {"DisplayName": s["PRODUCT_NAME"], "Publisher": s["VENDOR_COMPANY"], "DisplayVersion": version}
+    package_values = {"DisplayName": s["PRODUCT_NAME"], "Publisher": s["VENDOR_COMPANY"], "DisplayVersion": version}
+    differing = {k: v for k, v in entry.items() if package_values[k] != v}
     with open(exe, "rb") as release:
         sha256 = hashlib.sha256(release.read()).hexdigest().upper()
     head = (
@@ -78,14 +92,16 @@ def main():
         + "ElevationRequirement: elevatesSelf\n"
         + "MinimumOSVersion: 6.0.6000.0\n"
         + "ExpectedReturnCodes:\n" + codes
-        + "AppsAndFeaturesEntries:\n"
-        + "  - DisplayName: {}\n".format(quoted(s["PRODUCT_NAME"]))
-        + "    Publisher: {}\n".format(quoted(s["VENDOR_COMPANY"]))
-        + "    DisplayVersion: {}\n".format(quoted(version))
+        + "UpgradeBehavior: install\n"
+        + "ReleaseDate: {}\n".format(quoted(release_date))
+        + ("AppsAndFeaturesEntries:\n" + "".join(
+            "{}{}: {}\n".format("  - " if i == 0 else "    ", k, quoted(v)) for i, (k, v) in enumerate(differing.items()))
+           if differing else "")
         + "Installers:\n"
         + "  - Architecture: x86\n"
-        + "    InstallerUrl: {}\n".format(quoted(s["RELEASE_DOWNLOAD_URL"]))
+        + "    InstallerUrl: {}\n".format(quoted(url))
         + "    InstallerSha256: {}\n".format(sha256)
+        + "    ProductCode: {}\n".format(quoted(s["VENDOR_COMPANY"] + " " + s["PRODUCT_NAME"]))
         + "ManifestType: installer\n" + tail
     )
     locale_manifest = (
@@ -93,6 +109,7 @@ def main():
         + "PackageLocale: en-US\n"
         + "Publisher: {}\n".format(quoted(s["VENDOR_COMPANY"]))
         + "PackageName: {}\n".format(quoted(s["PRODUCT_NAME"]))
+        + "PublisherUrl: {}\n".format(quoted(s["VENDOR_SITE_URL"]))
         + "PublisherSupportUrl: {}\n".format(quoted(s["VENDOR_HELP_URL"]))
         + "License: {}\n".format(quoted(s["PRODUCT_LICENSE"]))
         + "Copyright: {}\n".format(quoted(s["LEGAL_COPYRIGHT"]))

@@ -117,6 +117,23 @@ TEST_F(ReleaseBuild, InstallsUnattendedIntoTheFoldersOfBothViews) {
     std::string text = fixture::ReadFileText(log);
     EXPECT_NE(std::string::npos, text.find("Windows: 64-bit, a 32-bit setup")) << text;
     EXPECT_NE(std::string::npos, text.find("Exit code: 0")) << text;
+    // The uninstaller is the release itself, taken from its own file and checked against
+    // the 32-bit image that ran.
+    const std::string uninstaller = "C:\\Program Files (x86)\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\uninstall.exe";
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(RELEASE_EXE)), fixture::ReadFileText(uninstaller)));
+
+    // No editor on the machine: both builds go into the plug-in's own folder under the
+    // native Program Files, not Program Files (x86); its uninstaller takes them again.
+    Clean();
+    const std::string own = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\Plug-ins\\";
+    driver::SilentRun bare = driver::RunWatched("\"" + driver::WinePath(RELEASE_EXE) + "\" /VERYSILENT", 300000);
+    EXPECT_FALSE(bare.sawWindow) << bare.windowText;
+    EXPECT_EQ(0, bare.exitCode);
+    EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(own + "Vellucent2.8bf")));
+    EXPECT_TRUE(SameBytes(sample64, fixture::ReadFileText(own + "Vellucent2(X64).8bf")));
+    driver::SilentRun removal = driver::RunWatched("\"" + uninstaller + "\" /U /S", 300000);
+    EXPECT_EQ(0, removal.exitCode);
+    EXPECT_FALSE(fixture::Exists(own + "Vellucent2.8bf"));
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_F(Removal, TheRemovalDialogAsksAndThenSaysWhatWasRemoved) {
 
 // A plug-in loaded by an editor (open for reading, sharing its deletion) never blocks: the
 // install puts the new one in place and the old one aside for the restart; the removal puts
-// it aside for the restart and says 3010.
+// it aside for the restart and says 0: no editor loads it under its new name.
 TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
     const std::string target = kRoot + "\\InUse\\";
     ASSERT_TRUE(fixture::MakeDirs(target));
@@ -303,7 +303,7 @@ TEST_F(Removal, APlugInInUseGoesAsideForTheRestart) {
     driver::SilentRun removal = Run("/U /S /LOG=" + kLog);
     CloseHandle(held);
     EXPECT_FALSE(removal.sawWindow) << removal.windowText;
-    EXPECT_EQ(3010, removal.exitCode) << Log();
+    EXPECT_EQ(0, removal.exitCode) << Log();
     // The first aside was free by then and went at once; the plug-in in use went aside.
     names = fixture::NamesIn(target);
     ASSERT_EQ(1u, names.size());
