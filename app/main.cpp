@@ -131,6 +131,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
         return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
     }
     g_deploy.module = instance;
+    g_deploy.compressedBuilds = 1;
 
     // An install first deletes the old plug-ins earlier runs put aside, where free by now; a
     // removal does so once the user has said yes.

@@ -116,6 +116,8 @@ void LogDeployment() {
     g_deploy.fileDone = [](const char* path, DeployFailure reason, DWORD error) {
         if (reason == kDeployOk)
             g_runLog.Line("Written: ", path);
+        else if (reason == kDeployDamaged)
+            g_runLog.Failure("Not written, this setup is damaged (download it again): ", path, error);
         else
             g_runLog.Failure("Not written: ", path, error);
     };

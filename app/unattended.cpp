@@ -45,7 +45,7 @@ struct Run {
 int RunUnattended(const CommandLine& line) {
     // The component at its default: checked, nothing left out.
     ClearExclusions();
-    static Run run;
+    Run run;
     if (line.folder[0]) {
         run.Install(line.folder, true);
     } else {

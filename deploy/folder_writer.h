@@ -17,6 +17,7 @@ enum DeployFailure {
     kDeployFolderMoved,   // the file did not land in the folder that was chosen
     kDeployReadOnly,      // the old file is read-only and stays as it is
     kDeployInUse,         // the old file is open and can neither be replaced nor renamed aside
+    kDeployDamaged,       // the stored build does not expand to what it must: a damaged setup
 };
 
 // What a removal did with one file.

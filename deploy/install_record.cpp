@@ -274,8 +274,10 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complet
 bool RecordMadeFolder(const MadeFolder& folder) {
     RecordKey made(kMade, true);
     WCHAR wideName[kPathText];
+    // Binary, not a text: the discovery walks this tree for folder texts, and must not
+    // take the record's own lines for an editor's plug-in folder.
     return made.key && MultiByteToWideChar(CP_ACP, 0, folder.path, -1, wideName, kPathText) &&
-           RegSetValueExW(made.key, wideName, 0, REG_SZ, (const BYTE*)folder.finalPath,
+           RegSetValueExW(made.key, wideName, 0, REG_BINARY, (const BYTE*)folder.finalPath,
                           (DWORD)(lstrlenW(folder.finalPath) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
 }
 
@@ -321,7 +323,7 @@ bool ReadMadeFolders(RecordList<MadeFolder>* folders) {
         if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, kPathText) ||
             RegQueryValueExW(record.key, wideName, nullptr, &type, (BYTE*)folder->finalPath, &size) !=
                 ERROR_SUCCESS ||
-            type != REG_SZ)
+            type != REG_BINARY)
             folder->finalPath[0] = 0;  // a line of an older setup, or none that can be read
         else
             folder->finalPath[size / sizeof(WCHAR)] = 0;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "deploy/payload_archive.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
@@ -11,12 +12,15 @@ DeployState g_deploy;
 void DeployState::Reset() {
     CloseTargetFolder(0);
     fileDone = nullptr;
+    compressedBuilds = 0;
     targetFolder[0] = 0;
     outcome.Clear();
     ClearExclusions();
 }
 
 void DeployOutcome::Clear() {
+    for (int i = 0; i < fileCount; ++i)
+        if (files[i].expanded) HeapFree(GetProcessHeap(), 0, files[i].expanded);
     written = failed = 0;
     firstReason = kDeployOk;
     firstError = ERROR_SUCCESS;
@@ -86,7 +90,7 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 int g_resourcesSeen;
 
 void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
-                const AsideFile* aside = nullptr) {
+                const AsideFile* aside = nullptr, BYTE* expanded = nullptr) {
     DeployOutcome& out = g_deploy.outcome;
     if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
@@ -97,9 +101,13 @@ void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE*
             file.bytes = bytes;
             file.size = size;
             file.aside = aside ? *aside : AsideFile{};
+            file.expanded = expanded;
+            return;
         }
+        if (expanded) HeapFree(GetProcessHeap(), 0, expanded);
         return;
     }
+    if (expanded) HeapFree(GetProcessHeap(), 0, expanded);
     if (out.failed++ == 0) {
         out.firstReason = reason;
         out.firstError = error;
@@ -174,12 +182,25 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     DeployFailure result = kDeployPathTooLong;
     DWORD error = ERROR_FILENAME_EXCED_RANGE;
     AsideFile aside = {};
+    // A stored build is expanded whole and checked before anything is written: a damaged
+    // one is never put in place, not even in part.
+    BYTE* expanded = nullptr;
+    if (g_deploy.compressedBuilds) {
+        DWORD expandedSize = 0;
+        expanded = ExpandPayload(bytes, size, &expandedSize);
+        if (!expanded) {
+            RecordFile(path, kDeployDamaged, GetLastError());
+            return TRUE;
+        }
+        bytes = expanded;
+        size = expandedSize;
+    }
     if (fits && lstrlenA(path) <= kLongestFilePath) {
         // No folder held: it neither exists nor could be opened.
         result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, &aside)
                                         : kDeployWriteFailed;
         error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;
     }
-    RecordFile(path, result, error, bytes, size, &aside);
+    RecordFile(path, result, error, bytes, size, &aside, expanded);
     return TRUE;
 }

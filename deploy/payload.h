@@ -12,7 +12,9 @@ constexpr int kPathText = 800 + 32;  // a 399-character folder, a formatted name
 // A plug-in file put in place: what an install records of it.
 struct WrittenFile {
     char path[kPathText];                // where it was written
-    const BYTE* bytes;                   // its bytes, in the deployed module's resources
+    const BYTE* bytes;                   // its bytes: in the deployed module's resources, or
+                                         // expanded (owned, freed by Clear)
+    BYTE* expanded;                      // the expanded bytes this outcome owns, or null
     DWORD size;
     AsideFile aside;                     // the old file aside in the folder, gone at the next
                                          // restart; its name empty when nothing went aside
@@ -38,6 +40,8 @@ constexpr int kLongestFilePath = 259;
 // Process-wide state of the deployment.
 struct DeployState {
     HMODULE module;                 // whose resources are deployed
+    int compressedBuilds;           // 1: its plug-in builds are stored compressed, as the
+                                    // setup's own are; 0: as they are (modules of tests)
     char targetFolder[kTargetText];  // ends with a backslash
     HeldFolder folder;               // the target folder while an install holds it
     DeployOutcome outcome;

@@ -350,9 +350,11 @@ class DialogAccessible : public IAccessible {
         return id > 0 && SendMessageA(dialog, WM_SKINACTIVATE, (WPARAM)id, 0) ? S_OK : DISP_E_MEMBERNOTFOUND;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override {
-        if (!dialog) return CO_E_OBJNOTCONNECTED; return E_NOTIMPL; }
+        return dialog ? E_NOTIMPL : CO_E_OBJNOTCONNECTED;
+    }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override {
-        if (!dialog) return CO_E_OBJNOTCONNECTED; return E_NOTIMPL; }
+        return dialog ? E_NOTIMPL : CO_E_OBJNOTCONNECTED;
+    }
 
   private:
     static void StatusText(char* text, int capacity) {

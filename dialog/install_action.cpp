@@ -51,7 +51,7 @@ const char* WhyAndWhatToDo(DeployFailure reason) {
 void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
     char text[2 * kPathText + 800];
-    if (outcome.firstReason == kDeployBuildMissing) {
+    if (outcome.firstReason == kDeployBuildMissing || outcome.firstReason == kDeployDamaged) {
         CopyText(text, sizeof text, "This setup program is damaged: it could not load the plug-in file\n\n");
         AppendText(text, sizeof text, outcome.firstFailure);
         AppendText(text, sizeof text, "\n\nthat belongs into the folder\n\n");

@@ -22,9 +22,10 @@ build() {  # name, sources...
 build path_text discovery/path_text.cpp
 build payload_name deploy/payload_name.cpp discovery/path_text.cpp
 build add_candidate discovery/candidates.cpp discovery/path_text.cpp
+build payload_header deploy/payload_header.cpp
 
 status=0
-for name in path_text payload_name add_candidate; do
+for name in path_text payload_name add_candidate payload_header; do
   # New finds go to build/; the committed seeds are only read. A crash leaves its input
   # in build/fuzz/ as crash-<hash>: add it to tests/fuzz/corpus/<name>/ with the fix.
   mkdir -p "$OUT/corpus-$name"

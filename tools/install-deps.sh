@@ -5,7 +5,7 @@
 set -e
 PKGS="googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 \
 wine wine64 xvfb xdotool x11-utils imagemagick fonts-dejavu-core cmake make clang-14 libfuzzer-14-dev \
-osslsigncode openssl python3 python3-jsonschema python3-yaml"
+osslsigncode openssl python3 python3-jsonschema python3-yaml gcab"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

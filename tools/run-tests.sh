@@ -13,9 +13,11 @@ xvfb_start || exit 1
 # Mounting takes root; without it the runner says so and the test skips.
 FULL_DISK="$ROOT/build/full-disk"
 mkdir -p "$FULL_DISK"
+# The builds are stored compressed: their expanded sizes are in their headers.
 payload_pages=0
 for f in $(sed -n 's/^"[^"]*" 300[01] "\(.*\)"$/\1/p' "$BUILD/res/payload.rc"); do
-  payload_pages=$((payload_pages + ($(stat -c %s "$f") + 4095) / 4096))
+  expanded=$(od -An -t u4 -j 4 -N 4 "$f" | tr -d ' ')
+  payload_pages=$((payload_pages + (expanded + 4095) / 4096))
 done
 disk_kb=$(( (payload_pages + 8) * 4 ))
 mountpoint -q "$FULL_DISK" && umount "$FULL_DISK"

@@ -229,6 +229,8 @@ TEST_F(Unattended, AGivenFolderIsMadeWholeAndUpgradedLater) {
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(deep + "Vellucent2.8bf")));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(deep + "Vellucent2(X64).8bf")));
     EXPECT_TRUE(Contains(Log(), "Installed into before: " + deep)) << Log();
+    // The record's own lines (the folders it made) are never taken for an editor's folder.
+    EXPECT_FALSE(Contains(Log(), "Folder found")) << Log();
     // The removal takes the builds and every level the install made.
     EXPECT_EQ(0, RunSetup("/U /S").exitCode);
     EXPECT_FALSE(fixture::Exists(kRoot + "\\Custom"));

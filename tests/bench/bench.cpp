@@ -3,7 +3,8 @@
 //   bench seed-big                       the big registry and its folders (once per prefix)
 //   bench discovery RUNS                 product walk, held-handle floor, by-path walk
 //   bench startup LABEL RUNS EXE...      process start to a stable first paint, in turn
-//   bench deploy RUNS MODULE             payload writes against CopyFileA and a flush
+//   bench deploy RUNS MODULE             stored payloads expanded and written, against
+//                                        CopyFileA and a flush of the expanded bytes
 //   bench breakdown LABEL RUNS           the parts of a start-up, each run in a fresh process
 // Each mode prints markdown table rows.
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include "app/safe_loading.h"
 #include "deploy/payload.h"
+#include "deploy/payload_archive.h"
 #include "deploy/removal.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
@@ -370,10 +372,17 @@ int Deploy(int runs, const char* modulePath) {
     std::vector<std::vector<double>> ours(2), copies(2);
     for (int s = 0; s < 2; ++s) {
         HRSRC found = FindResourceA(module, sizes[s].name, MAKEINTRESOURCEA(sizes[s].type));
-        std::string bytes((const char*)LockResource(LoadResource(module, found)), SizeofResource(module, found));
+        // The floor copies the expanded build; the deployment expands it as it writes.
+        DWORD expandedSize = 0;
+        BYTE* expanded = ExpandPayload((const BYTE*)LockResource(LoadResource(module, found)),
+                                       SizeofResource(module, found), &expandedSize);
+        if (!expanded) return printf("the stored bench payload does not expand\n"), 1;
+        std::string bytes((const char*)expanded, expandedSize);
+        HeapFree(GetProcessHeap(), 0, expanded);
         std::string source = "C:\\bench\\source-" + std::string(sizes[s].file);
         fixture::WriteFileText(source, bytes);
         g_deploy.module = module;
+        g_deploy.compressedBuilds = 1;
         CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, folder.c_str());
         for (int i = 0; i < runs; ++i) {
             DeleteFileA((folder + sizes[s].file).c_str());
@@ -397,8 +406,8 @@ int Deploy(int runs, const char* modulePath) {
         Row(b.c_str(), copies[s], "ms");
     }
     printf("\n| comparison | runs | median | min | max | goal |\n|---|---|---|---|---|---|\n");
-    Ratio("deployment / CopyFileA and flush, 2 MB", ours[0], copies[0], "at most 1.1x");
-    Ratio("deployment / CopyFileA and flush, 20 MB", ours[1], copies[1], "at most 1.1x");
+    Ratio("deployment with expansion / CopyFileA and flush, 2 MB", ours[0], copies[0], "at most 1.3x");
+    Ratio("deployment with expansion / CopyFileA and flush, 20 MB", ours[1], copies[1], "at most 1.3x");
     printf("\n");
     FreeLibrary(module);
     fixture::RemoveTree("C:\\bench\\deploy");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deploy/payload.h"
+#include "deploy/payload_header.h"
 #include "discovery/candidates.h"
 #include "discovery/path_text.h"
 #include "discovery/registry.h"
@@ -190,6 +191,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CHECK(strcmp(g_folders.candidates[i].path, g_folders.candidates[j].path) != 0);
         for (int i = stored; i < kFolderSlots; ++i) CHECK(g_folders.candidates[i].path[0] == 0);
     }
+    return 0;
+}
+
+#elif defined(FUZZ_PAYLOAD_HEADER)
+
+// The header of a stored plug-in build, as a damaged download may bring it: whatever it
+// accepts lies inside the data, with a size in bounds and 64 hex digits.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    BYTE* copy = (BYTE*)malloc(size ? size : 1);
+    memcpy(copy, data, size);
+    PayloadHeader header;
+    if (ParsePayloadHeader(copy, (DWORD)size, &header)) {
+        CHECK(size > 72 && memcmp(copy, "VCAB", 4) == 0);
+        CHECK(header.expandedSize >= 1 && header.expandedSize <= kLargestPayload);
+        CHECK(header.cabinet == copy + 72 && header.cabinetSize == size - 72);
+        CHECK(strlen(header.hash) == 64);
+    }
+    free(copy);
     return 0;
 }
 
