@@ -42,6 +42,7 @@ class FolderWriter : public ::testing::Test {
         g_deploy.Reset();
         g_writer.Reset();
         g_deploy.module = GetModuleHandleA(nullptr);
+        g_deploy.compressedBuilds = 1;  // this test carries the setup's own stored builds
         fixture::RemoveTree(kRoot);
         ASSERT_TRUE(fixture::MakeDirs(kTarget));
         strcpy(g_deploy.targetFolder, kTarget);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deploy/payload.h"
+#include "deploy/payload_archive.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
 #include "support/fixtures.h"
@@ -52,6 +53,7 @@ protected:
         g_folders.Reset();
         g_deploy.Reset();
         g_deploy.module = GetModuleHandleA(nullptr);
+        g_deploy.compressedBuilds = 1;  // this test carries the setup's own stored builds
         fixture::RemoveTree(kRoot);
         ASSERT_TRUE(fixture::MakeDirs(kTarget));
         strcpy(g_deploy.targetFolder, kTarget);
@@ -222,6 +224,7 @@ TEST_F(DeployTest, AnUnloadableResourceEndsItsTypeAndTheNextTypeStillDeploys) {
     HMODULE broken = LoadLibraryExA(BROKEN_PAYLOAD, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, broken);
     g_deploy.module = broken;
+    g_deploy.compressedBuilds = 0;  // a module of raw resources
     DeployPayloadType(kPayload32);
     DeployPayloadType(kPayload64);
     FreeLibrary(broken);
@@ -262,6 +265,7 @@ protected:
         module = LoadLibraryExA(PRESET_FIXTURE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(nullptr, module);
         g_deploy.module = module;
+        g_deploy.compressedBuilds = 0;  // a module of raw resources
     }
     void TearDown() override {
         FreeLibrary(module);
@@ -341,8 +345,19 @@ TEST(ExecutableResources, InstallerCarriesPayloadsAndManifest) {
     ASSERT_NE(nullptr, x86);
     ASSERT_NE(nullptr, x64);
     ASSERT_NE(nullptr, manifest);
-    EXPECT_EQ(Sample(SAMPLE_32).size(), SizeofResource(exe, x86));
-    EXPECT_EQ(Sample(SAMPLE_64).size(), SizeofResource(exe, x64));
+    // Stored compressed, each expands to its build and is smaller than it.
+    struct {
+        HRSRC resource;
+        const char* sample;
+    } builds[] = {{x86, SAMPLE_32}, {x64, SAMPLE_64}};
+    for (const auto& b : builds) {
+        DWORD stored = SizeofResource(exe, b.resource), size = 0;
+        BYTE* expanded = ExpandPayload((const BYTE*)LockResource(LoadResource(exe, b.resource)), stored, &size);
+        ASSERT_NE(nullptr, expanded) << b.sample;
+        EXPECT_TRUE(SameBytes(Sample(b.sample), std::string((const char*)expanded, size)));
+        EXPECT_LT(stored, size);
+        HeapFree(GetProcessHeap(), 0, expanded);
+    }
     std::string text((const char*)LockResource(LoadResource(exe, manifest)), SizeofResource(exe, manifest));
     EXPECT_NE(std::string::npos, text.find("level=\"requireAdministrator\""));
     FreeLibrary(exe);
