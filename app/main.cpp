@@ -10,12 +10,12 @@
 #include "app/safe_loading.h"
 #include "app/unattended.h"
 #include "app/uninstall.h"
-#include "deploy/own_image.h"
 #include "deploy/payload.h"
-#include "deploy/removal.h"
-#include "deploy/uninstall_entry.h"
-#include "discovery/path_text.h"
 #include "dialog/shell_calls.h"
+#include "discovery/path_text.h"
+#include "install/own_image.h"
+#include "install/removal.h"
+#include "install/uninstall_entry.h"
 
 namespace {
 

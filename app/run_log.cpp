@@ -1,8 +1,8 @@
 #include "app/run_log.h"
 
-#include "deploy/journal.h"
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
+#include "install/journal.h"
 
 RunLog g_runLog;
 

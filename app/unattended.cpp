@@ -2,12 +2,12 @@
 
 #include "app/exit_codes.h"
 #include "app/run_log.h"
-#include "deploy/install.h"
-#include "deploy/install_record.h"
-#include "deploy/own_plugin_folder.h"
 #include "deploy/payload.h"
 #include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
+#include "install/install.h"
+#include "install/install_record.h"
+#include "install/own_plugin_folder.h"
 
 namespace {
 

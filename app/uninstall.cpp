@@ -2,9 +2,9 @@
 
 #include "app/exit_codes.h"
 #include "app/run_log.h"
-#include "deploy/install_record.h"
-#include "deploy/removal.h"
 #include "discovery/path_text.h"
+#include "install/install_record.h"
+#include "install/removal.h"
 
 namespace {
 

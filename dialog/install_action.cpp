@@ -1,6 +1,5 @@
 #include "dialog/install_action.h"
 
-#include "deploy/install.h"
 #include "deploy/payload.h"
 #include "dialog/accessible.h"
 #include "dialog/desktop_shell.h"
@@ -9,6 +8,7 @@
 #include "dialog/skin_focus.h"
 #include "dialog/target_list.h"
 #include "discovery/path_text.h"
+#include "install/install.h"
 #include "skin/button.h"
 #include "skin/selector.h"
 

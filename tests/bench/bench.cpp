@@ -18,13 +18,13 @@
 #include "app/safe_loading.h"
 #include "deploy/payload.h"
 #include "deploy/payload_archive.h"
-#include "deploy/removal.h"
 #include "deploy/variant_rule.h"
 #include "discovery/candidates.h"
 #include "discovery/discover_folders.h"
 #include "discovery/path_text.h"
 #include "discovery/registry.h"
 #include "discovery/tree_scan.h"
+#include "install/removal.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "deploy/own_plugin_folder.h"
+#include "install/own_plugin_folder.h"
 
 #include <windows.h>
 

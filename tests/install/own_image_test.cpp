@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "deploy/own_image.h"
+#include "install/own_image.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "deploy/uninstall_entry.h"
+#include "install/uninstall_entry.h"
 
 #include <shlobj.h>
 
 #include "deploy/folder_writer.h"
-#include "deploy/install_record.h"
-#include "deploy/own_image.h"
 #include "deploy/system_library.h"
 #include "discovery/path_text.h"
+#include "install/install_record.h"
+#include "install/own_image.h"
 
 const char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;

@@ -1,11 +1,11 @@
-#include "deploy/install.h"
+#include "install/install.h"
 
-#include "deploy/install_record.h"
-#include "deploy/journal.h"
 #include "deploy/payload.h"
-#include "deploy/uninstall_entry.h"
 #include "deploy/variant_rule.h"
 #include "discovery/path_text.h"
+#include "install/install_record.h"
+#include "install/journal.h"
+#include "install/uninstall_entry.h"
 
 Journal g_journal;
 

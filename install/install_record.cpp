@@ -1,4 +1,4 @@
-#include "deploy/install_record.h"
+#include "install/install_record.h"
 
 #include <sddl.h>
 

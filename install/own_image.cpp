@@ -1,4 +1,4 @@
-#include "deploy/own_image.h"
+#include "install/own_image.h"
 
 namespace {
 

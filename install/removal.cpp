@@ -1,10 +1,10 @@
-#include "deploy/removal.h"
+#include "install/removal.h"
 
 #include "deploy/folder_writer.h"
-#include "deploy/install_record.h"
-#include "deploy/journal.h"
-#include "deploy/uninstall_entry.h"
 #include "discovery/path_text.h"
+#include "install/install_record.h"
+#include "install/journal.h"
+#include "install/uninstall_entry.h"
 
 void RemovalLines::Add(const char* line, const char* more) {
     AppendText(text, sizeof text, line);
