@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "deploy/payload_archive.h"
 #include "installer_driver.h"
 
 #include <utility>
@@ -620,7 +621,7 @@ TEST_F(InstallerDialog, EveryDiscoveryStepReachesTheListAndTheLog) {
 }
 
 // The copy that tools/sign-test.sh (the "signing" test, which CTest runs first) signed with
-// a throw-away certificate: its payloads are the builds, and it runs.
+// a throw-away certificate: its stored payloads expand to the builds, and it runs.
 TEST_F(InstallerDialog, TheSignedCopyCarriesThePayloadsAndRuns) {
     const std::string signedExe = driver::WinePath(SIGNED_EXE);
     ASSERT_TRUE(fixture::Exists(signedExe)) << "no signed copy: tools/sign-test.sh makes it";
@@ -628,8 +629,13 @@ TEST_F(InstallerDialog, TheSignedCopyCarriesThePayloadsAndRuns) {
     ASSERT_NE(nullptr, exe);
     auto payload = [&](const char* name, int type) {
         HRSRC found = FindResourceA(exe, name, MAKEINTRESOURCEA(type));
-        return found ? std::string((const char*)LockResource(LoadResource(exe, found)), SizeofResource(exe, found))
-                     : std::string();
+        DWORD size = 0;
+        BYTE* expanded = found ? ExpandPayload((const BYTE*)LockResource(LoadResource(exe, found)),
+                                               SizeofResource(exe, found), &size)
+                               : nullptr;
+        std::string bytes = expanded ? std::string((const char*)expanded, size) : std::string();
+        if (expanded) HeapFree(GetProcessHeap(), 0, expanded);
+        return bytes;
     };
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), payload("VELLUCENT2.8BF", 3000)));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), payload("VELLUCENT2(X64).8BF", 3001)));

@@ -123,6 +123,8 @@ TEST_F(StoredBuilds, ADamagedBuildIsNeverPutInPlace) {
     std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
     EXPECT_NE(std::string::npos, message.find("This setup program is damaged")) << message;
     app.Kill();
+    // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
+    SetCursorPos(0, 0);
     for (const std::string& name : kPair) EXPECT_EQ("older build", fixture::ReadFileText(target + name));
 }
 
