@@ -90,7 +90,7 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 int g_resourcesSeen;
 
 void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
-                const AsideFile* aside = nullptr, BYTE* expanded = nullptr) {
+                const AsideFile* aside = nullptr, BYTE* expanded = nullptr, const char* hash = "") {
     DeployOutcome& out = g_deploy.outcome;
     if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
@@ -102,6 +102,7 @@ void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE*
             file.size = size;
             file.aside = aside ? *aside : AsideFile{};
             file.expanded = expanded;
+            CopyText(file.hash, sizeof file.hash, hash);
             return;
         }
         if (expanded) HeapFree(GetProcessHeap(), 0, expanded);
@@ -185,9 +186,10 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     // A stored build is expanded whole and checked before anything is written: a damaged
     // one is never put in place, not even in part.
     BYTE* expanded = nullptr;
+    char hash[kHashText] = "";
     if (g_deploy.compressedBuilds) {
         DWORD expandedSize = 0;
-        expanded = ExpandPayload(bytes, size, &expandedSize);
+        expanded = ExpandPayload(bytes, size, &expandedSize, hash);
         if (!expanded) {
             RecordFile(path, kDeployDamaged, GetLastError());
             return TRUE;
@@ -201,6 +203,6 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
                                         : kDeployWriteFailed;
         error = result == kDeployOk ? ERROR_SUCCESS : g_deploy.folder.handle ? GetLastError() : ERROR_PATH_NOT_FOUND;
     }
-    RecordFile(path, result, error, bytes, size, &aside, expanded);
+    RecordFile(path, result, error, bytes, size, &aside, expanded, hash);
     return TRUE;
 }

@@ -15,6 +15,8 @@ struct WrittenFile {
     const BYTE* bytes;                   // its bytes: in the deployed module's resources, or
                                          // expanded (owned, freed by Clear)
     BYTE* expanded;                      // the expanded bytes this outcome owns, or null
+    char hash[kHashText];                // their SHA-256, checked when they were expanded;
+                                         // empty when it is still to be taken
     DWORD size;
     AsideFile aside;                     // the old file aside in the folder, gone at the next
                                          // restart; its name empty when nothing went aside

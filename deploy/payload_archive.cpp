@@ -76,7 +76,7 @@ INT_PTR DIAMONDAPI Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
 
 }  // namespace
 
-BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize) {
+BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, char* checkedHash) {
     *expandedSize = 0;
     PayloadHeader header;
     if (!ParsePayloadHeader(data, size, &header)) {
@@ -113,5 +113,6 @@ BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize) {
         return nullptr;
     }
     *expandedSize = header.expandedSize;
+    if (checkedHash) CopyMemory(checkedHash, hash, kHashText);
     return output;
 }

@@ -259,8 +259,11 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complet
     bool ok = true;
     for (int i = 0; i < outcome.fileCount; ++i) {
         const WrittenFile& file = outcome.files[i];
+        // Taken once: a stored build's was checked when it was expanded.
         char hash[kHashText];
-        if (!HashBytes(file.bytes, file.size, hash)) {
+        if (file.hash[0])
+            CopyText(hash, sizeof hash, file.hash);
+        else if (!HashBytes(file.bytes, file.size, hash)) {
             ok = false;
             continue;
         }
