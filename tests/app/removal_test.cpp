@@ -510,12 +510,26 @@ TEST_F(Removal, TheRecordIsTrustedOnlyWhenOnlyAdministratorsMayChangeIt) {
 TEST_F(Removal, WhatAFailedInstallWroteIsRemoved) {
     const std::string target = kRoot + "\\Half\\";
     ASSERT_TRUE(fixture::MakeDirs(target + "Vellucent2(X64).8bf"));
-    EXPECT_EQ(1603, Run("/S /D=" + target).exitCode);
+    EXPECT_EQ(1603, Run("/S /LOG=" + kLog + " /D=" + target).exitCode);
+    // The log names the file that is not in place, as for a discovered folder.
+    EXPECT_NE(std::string::npos, Upper(Log()).find(Upper("Not written: " + target + "Vellucent2(X64).8bf")))
+        << Log();
     ASSERT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));
     EXPECT_EQ(0, Run("/U /S").exitCode);
     EXPECT_FALSE(fixture::Exists(target + "Vellucent2.8bf"));
     EXPECT_TRUE(fixture::Exists(target + "Vellucent2(X64).8bf\\"));
     EXPECT_FALSE(KeyExists(kEntryKey));
+
+    // A read-only old plug-in in the given folder: 1603, named, kept as it was.
+    const std::string readOnly = kRoot + "\\ReadOnly\\";
+    ASSERT_TRUE(fixture::MakeDirs(readOnly));
+    fixture::WriteFileText(readOnly + "Vellucent2.8bf", "older build");
+    SetFileAttributesA((readOnly + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_READONLY);
+    DeleteFileA(kLog.c_str());
+    EXPECT_EQ(1603, Run("/S /LOG=" + kLog + " /D=" + readOnly).exitCode);
+    EXPECT_NE(std::string::npos, Upper(Log()).find(Upper("Not written: " + readOnly + "Vellucent2.8bf"))) << Log();
+    SetFileAttributesA((readOnly + "Vellucent2.8bf").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ("older build", fixture::ReadFileText(readOnly + "Vellucent2.8bf"));
 }
 
 // Only size and hash together let a file go: other bytes of the same length stay.
