@@ -16,23 +16,9 @@ bool IsPlainFileAt(HANDLE file, const char* path) {
     if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2], actual[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, asked, MAX_PATH * 2)) return false;
-    DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 2) return false;
-    length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= MAX_PATH * 2) return false;
-    // The final path comes as \\?\C:\... or \\?\UNC\server\...
-    const WCHAR* final = actual;
-    WCHAR unc[MAX_PATH * 2];
-    if (lstrlenW(actual) > 8 && CompareStringOrdinal(actual, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
-        lstrcpyW(unc, L"\\");
-        lstrcpynW(unc + 1, actual + 7, MAX_PATH * 2 - 1);
-        final = unc;
-    } else if (lstrlenW(actual) > 4 && CompareStringOrdinal(actual, 4, L"\\\\?\\", 4, TRUE) == CSTR_EQUAL) {
-        final = actual + 4;
-    }
-    return CompareStringOrdinal(final, -1, full, -1, TRUE) == CSTR_EQUAL;
+    WCHAR actual[MAX_PATH * 2];
+    DWORD length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return length > 0 && length < MAX_PATH * 2 && FinalPathIs(actual, path);
 }
 
 }  // namespace

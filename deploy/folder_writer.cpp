@@ -424,6 +424,25 @@ bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, char* asideNam
     return true;
 }
 
+bool FinalPathIs(const WCHAR* finalPath, const char* path) {
+    WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, asked, MAX_PATH * 2)) return false;
+    DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 2) return false;
+    if (full[length - 1] == L'\\') full[--length] = 0;
+    const WCHAR* final = finalPath;
+    const WCHAR* asFull = full;
+    int finalLength = lstrlenW(finalPath);
+    if (finalLength > 8 && CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL &&
+        full[0] == L'\\' && full[1] == L'\\') {
+        final += 8;
+        asFull += 2;
+    } else if (finalLength > 4 && CompareStringOrdinal(final, 4, L"\\\\?\\", 4, TRUE) == CSTR_EQUAL) {
+        final += 4;
+    }
+    return CompareStringOrdinal(final, -1, asFull, -1, TRUE) == CSTR_EQUAL;
+}
+
 bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath) {
     HANDLE handle =
         CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -89,6 +89,11 @@ bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath = nullptr);
 // Returns true when it is gone (deleted now, or not there).
 bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName);
 
+// Whether a final path, as GetFinalPathNameByHandle gives it (\\?\C:\... or
+// \\?\UNC\server\...), names the very path given (made full, a backslash at its end aside),
+// letter case aside. False when the path cannot be made full.
+bool FinalPathIs(const WCHAR* finalPath, const char* path);
+
 // Fills name with "~" and digits hex digits from the system's random generator (digits is
 // cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.
 bool DrawTemporaryName(char* name, int capacity, int digits);

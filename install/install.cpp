@@ -62,21 +62,7 @@ bool MakeMissingParents(const char* folder) {
 // Whether the held folder resolved to the very path asked for (no level swapped for a link
 // while the levels were made).
 bool HeldWhereAsked() {
-    WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, g_deploy.targetFolder, -1, asked, MAX_PATH * 2)) return false;
-    DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 2) return false;
-    if (full[length - 1] == L'\\') full[--length] = 0;
-    // The final path comes as \\?\C:\... or \\?\UNC\server\...
-    const WCHAR* final = g_deploy.folder.finalPath;
-    const WCHAR* asFull = full;
-    if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL && full[0] == L'\\') {
-        final += 8;
-        asFull += 2;
-    } else if (CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL) {
-        final += 4;
-    }
-    return CompareStringOrdinal(final, -1, asFull, -1, TRUE) == CSTR_EQUAL;
+    return FinalPathIs(g_deploy.folder.finalPath, g_deploy.targetFolder);
 }
 
 // Removes the levels made for an install that put nothing in them, deepest first.

@@ -84,6 +84,13 @@ bool WriteEntry(const char* uninstaller, const char* folder) {
     return ok;
 }
 
+// Whether the open file is the one of that identity (volume serial number, file index).
+bool IsFile(HANDLE file, DWORD volume, ULONGLONG index) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == volume &&
+           (((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow) == index;
+}
+
 // Renames the running uninstaller's file aside in its held folder. The file held since the
 // start shares no deletion, so it is let go first; the file opened again must be that same
 // file (by its identity) before it is renamed.
@@ -96,11 +103,8 @@ void RenameSelfAside(const HeldFolder& held) {
     HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    BY_HANDLE_FILE_INFORMATION info;
     char aside[kTemporaryDigits + 2];
-    if (GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == volume &&
-        (((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow) == index)
-        RenameAsideForRestart(held, file, aside, sizeof aside);
+    if (IsFile(file, volume, index)) RenameAsideForRestart(held, file, aside, sizeof aside);
     CloseHandle(file);
 }
 
@@ -120,9 +124,7 @@ bool RunningAsUninstaller() {
     HANDLE file = CreateFileA(copy, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool same = GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == ownVolume &&
-                (((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow) == ownIndex;
+    bool same = IsFile(file, ownVolume, ownIndex);
     CloseHandle(file);
     return same;
 }
