@@ -10,7 +10,7 @@ HANDLE g_mutex = nullptr;
 
 const WCHAR kBoundary[] = L"Quillane setup";
 const WCHAR kAlias[] = L"QuillaneSetup";
-const WCHAR kMutexName[] = L"QuillaneSetup\\" PRODUCT_NAME L" install";
+const WCHAR kMutexName[] = L"QuillaneSetup\\" L"" PRODUCT_NAME L" install";
 
 // Where the system offers private namespaces (Windows Vista and later): the guard's mutex in
 // one whose boundary is the Administrators group. Wine 8 has CreateBoundaryDescriptor but
@@ -25,7 +25,7 @@ HANDLE CreateGuardMutex(SECURITY_ATTRIBUTES* attributes) {
     auto release = (decltype(&DeleteBoundaryDescriptor))(void*)GetProcAddress(kernel, "DeleteBoundaryDescriptor");
     bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     if (underWine || !create || !add || !createNamespace || !openNamespace || !release)
-        return CreateMutexW(attributes, FALSE, L"Global\\" PRODUCT_NAME L" setup install");
+        return CreateMutexW(attributes, FALSE, L"Global\\" L"" PRODUCT_NAME L" setup install");
     HANDLE boundary = create(kBoundary, 0);
     if (!boundary) return nullptr;
     BYTE administrators[SECURITY_MAX_SID_SIZE];

@@ -7,12 +7,12 @@
 
 int RunDialog(HINSTANCE instance, const CommandLine& line) {
     g_dialog.instance = instance;
-    CopyText(g_dialog.givenFolder, sizeof g_dialog.givenFolder, line.folder);
+    CopyText(g_dialog.givenFolder, CountOf(g_dialog.givenFolder), line.folder);
     g_dialog.layout.Reset();
     g_dialog.skin = new JWindow(&g_dialog.canvas, instance);
     // The dialog always ends with 0; anything else means it could not run.
-    if (DialogBoxParamA(instance, "main", nullptr, MainDialogProc, 0) != 0)
-        MessageBoxA(nullptr, "E", nullptr, MB_OK);
+    if (DialogBoxParamW(instance, L"main", nullptr, MainDialogProc, 0) != 0)
+        MessageBoxW(nullptr, L"E", nullptr, MB_OK);
     delete g_dialog.skin;
     g_dialog.skin = nullptr;
     // Deployment tools tell a cancelled run from an install by the code.

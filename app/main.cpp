@@ -19,9 +19,9 @@
 
 namespace {
 
-const char kTitle[] = "Vellucent setup";
-const char kUpdateNeeded[] =
-    "This setup needs Windows update KB2533623, which lets a program keep the DLLs that lie "
+const wchar_t kTitle[] = L"Vellucent setup";
+const wchar_t kUpdateNeeded[] =
+    L"This setup needs Windows update KB2533623, which lets a program keep the DLLs that lie "
     "in its own folder (such as a Downloads folder) from being loaded with administrator "
     "rights. Install it through Windows Update, or use Windows 8 or later, and run setup again.";
 
@@ -32,66 +32,84 @@ bool InteractiveDesktop() {
     if (ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0) return false;
     USEROBJECTFLAGS flags = {};
     HWINSTA station = GetProcessWindowStation();
-    return station && GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+    return station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
            (flags.dwFlags & WSF_VISIBLE);
 }
 
 // /LOG alone: a log in the TEMP folder named for the setup (its file name, ".log").
-bool LogInTemp(char* path, int capacity) {
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+bool LogInTemp(wchar_t* path, int capacity) {
+    wchar_t self[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (!length || length >= MAX_PATH) return false;
-    char* name = self;
-    for (char* c = self; *c; ++c)
+    wchar_t* name = self;
+    for (wchar_t* c = self; *c; ++c)
         if (*c == '\\') name = c + 1;
-    char* dot = nullptr;
-    for (char* c = name; *c; ++c)
+    wchar_t* dot = nullptr;
+    for (wchar_t* c = name; *c; ++c)
         if (*c == '.') dot = c;
     if (dot) *dot = 0;
-    DWORD tempLength = GetTempPathA(capacity, path);
+    DWORD tempLength = GetTempPathW(capacity, path);
     return tempLength && (int)tempLength < capacity && AppendText(path, capacity, name) &&
-           AppendText(path, capacity, ".log");
+           AppendText(path, capacity, L".log");
+}
+
+// The command line without the program's name, read as Unicode: the name is skipped as
+// the system skips it for WinMain (quoted, or up to the first blank), then the blanks.
+const wchar_t* Arguments() {
+    const wchar_t* p = GetCommandLineW();
+    if (*p == '"') {
+        for (++p; *p && *p != '"'; ++p) {
+        }
+        if (*p) ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t')
+            ++p;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
 }
 
 // Ends the run's log with its exit code.
 int Finish(int code) {
-    char text[32];
-    wsprintfA(text, "%d", code);
-    g_runLog.Line("Exit code: ", text);
+    wchar_t text[32];
+    wsprintfW(text, L"%d", code);
+    g_runLog.Line(L"Exit code: ", text);
     g_runLog.Close();
     return code;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // First of all: the file this program was started from, held so that nobody can
     // replace it from now on; the uninstaller is copied from it.
     HoldOwnImage();
     // Before anything can load a library: nothing is ever loaded from the download folder.
-    bool searchRestricted = RestrictDllSearch(GetModuleHandleA("kernel32.dll"));
+    bool searchRestricted = RestrictDllSearch(GetModuleHandleW(L"kernel32.dll"));
     // A registry text naming an empty card reader or DVD drive is probed without the
     // system's "no disk" box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     static CommandLine line;
+    const wchar_t* arguments = Arguments();
     ParseCommandLine(arguments, &line);
     // Without a person to see it, no box is ever shown: what it would say goes to the log
     // and the exit code.
     line.boxes = InteractiveDesktop();
     bool boxes = !line.silent && line.boxes;
-    if (line.logInTemp && !line.bad && !LogInTemp(line.logPath, sizeof line.logPath)) line.bad = 1;
+    if (line.logInTemp && !line.bad && !LogInTemp(line.logPath, CountOf(line.logPath))) line.bad = 1;
     if (line.logPath[0]) {
         if (!g_runLog.Open(line.logPath)) {
             // Never a write elsewhere: a log that is a link, or cannot be made, is refused.
             if (boxes) {
-                char text[kLogPathText + 400];
-                CopyText(text, sizeof text, "Setup does not write its log to\n\n");
-                AppendText(text, sizeof text, line.logPath);
-                AppendText(text, sizeof text,
-                           "\n\nThe file cannot be made there, or it is a link to another file. Give another "
+                wchar_t text[kLogPathText + 400];
+                CopyText(text, CountOf(text), L"Setup does not write its log to\n\n");
+                AppendText(text, CountOf(text), line.logPath);
+                AppendText(text, CountOf(text),
+                           L"\n\nThe file cannot be made there, or it is a link to another file. Give another "
                            "file with /LOG= and run setup again.");
-                MessageBoxA(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
+                MessageBoxW(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
             }
             return kExitBadCommandLine;
         }
@@ -101,14 +119,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // Where the system cannot keep the download folder out of the DLL search, an elevated
     // setup does not run at all.
     if (!searchRestricted) {
-        g_runLog.Line("Windows update KB2533623 is missing: setup does not run without it.");
-        if (boxes) MessageBoxA(nullptr, kUpdateNeeded, kTitle, MB_OK | MB_ICONERROR);
+        g_runLog.Line(L"Windows update KB2533623 is missing: setup does not run without it.");
+        if (boxes) MessageBoxW(nullptr, kUpdateNeeded, kTitle, MB_OK | MB_ICONERROR);
         return Finish(kExitUnsupportedWindows);
     }
     if (line.bad || line.help) {
-        if (line.bad) g_runLog.Line("Bad command line; nothing installed.");
+        if (line.bad) g_runLog.Line(L"Bad command line; nothing installed.");
         if (boxes)
-            MessageBoxA(nullptr, kUsageText, kTitle, MB_OK | (line.bad ? MB_ICONERROR : MB_ICONINFORMATION));
+            MessageBoxW(nullptr, kUsageText, kTitle, MB_OK | (line.bad ? MB_ICONERROR : MB_ICONINFORMATION));
         return Finish(line.bad ? kExitBadCommandLine : kExitSuccess);
     }
 
@@ -118,16 +136,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // guard no program without administrator rights can take, in any session.
     HANDLE mutex = nullptr;
     if (!line.silent && !line.uninstall) {
-        mutex = CreateMutexA(nullptr, TRUE, " ");
+        mutex = CreateMutexW(nullptr, TRUE, L" ");
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             if (mutex) CloseHandle(mutex);
-            g_runLog.Line("Another copy of this setup is running; nothing installed.");
+            g_runLog.Line(L"Another copy of this setup is running; nothing installed.");
             return Finish(kExitSuccess);
         }
     }
     if (!TakeInstallGuard()) {
         if (mutex) CloseHandle(mutex);
-        g_runLog.Line("Another copy of this setup is running; nothing installed.");
+        g_runLog.Line(L"Another copy of this setup is running; nothing installed.");
         return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
     }
     g_deploy.module = instance;

@@ -11,7 +11,7 @@ namespace {
 // Whether the open file is a plain file of one name, at the very path asked for: no link of
 // any kind (a symbolic link, a junction on the way, a second hard link to someone else's
 // file) redirects what an elevated setup appends.
-bool IsPlainFileAt(HANDLE file, const char* path) {
+bool IsPlainFileAt(HANDLE file, const wchar_t* path) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
@@ -23,16 +23,16 @@ bool IsPlainFileAt(HANDLE file, const char* path) {
 
 }  // namespace
 
-bool RunLog::Open(const char* path) {
+bool RunLog::Open(const wchar_t* path) {
     Close();
     // Opened as it is, never through a link: an existing file, or else a new one made
     // exclusively (which a link of that name, even to nothing, makes fail).
     HANDLE opened = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 2 && opened == INVALID_HANDLE_VALUE; ++attempt) {
-        opened = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        opened = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
-            opened = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, CREATE_NEW,
+            opened = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         else if (opened == INVALID_HANDLE_VALUE)
             return false;
@@ -44,6 +44,14 @@ bool RunLog::Open(const char* path) {
         return false;
     }
     file = opened;
+    // UTF-8, marked as such at its start: only a log with nothing in it yet gets the mark,
+    // so that lines appended to an older log never mix encodings within one file.
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(file, &size) && size.QuadPart == 0) {
+        static const BYTE kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+        DWORD written;
+        WriteFile(file, kByteOrderMark, sizeof kByteOrderMark, &written, nullptr);
+    }
     return true;
 }
 
@@ -52,61 +60,64 @@ void RunLog::Close() {
     file = nullptr;
 }
 
-void RunLog::Line(const char* text, const char* more) {
+void RunLog::Line(const wchar_t* text, const wchar_t* more) {
     if (!file) return;
-    char line[2048];
-    CopyText(line, sizeof line, text);
-    AppendText(line, sizeof line, more);
-    AppendText(line, sizeof line, "\r\n");
+    wchar_t line[2048];
+    // A line cut to fit still ends the line; every UTF-16 unit takes at most three bytes.
+    CopyText(line, CountOf(line) - 2, text);
+    AppendText(line, CountOf(line) - 2, more);
+    AppendText(line, CountOf(line), L"\r\n");
+    char bytes[CountOf(line) * 3];
+    Utf8Text(bytes, sizeof bytes, line);
     DWORD written;
-    WriteFile(file, line, (DWORD)lstrlenA(line), &written, nullptr);
+    WriteFile(file, bytes, (DWORD)lstrlenA(bytes), &written, nullptr);
 }
 
-void RunLog::Failure(const char* text, const char* what, DWORD error) {
+void RunLog::Failure(const wchar_t* text, const wchar_t* what, DWORD error) {
     if (!file) return;
-    char line[2048];
-    CopyText(line, sizeof line, text);
-    AppendText(line, sizeof line, what);
-    char code[48];
-    wsprintfA(code, " (error %lu: ", error);
-    AppendText(line, sizeof line, code);
-    char message[512] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                  0, message, sizeof message, nullptr);
+    wchar_t line[2048];
+    CopyText(line, CountOf(line), text);
+    AppendText(line, CountOf(line), what);
+    wchar_t code[48];
+    wsprintfW(code, L" (error %lu: ", error);
+    AppendText(line, CountOf(line), code);
+    wchar_t message[512] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                  0, message, CountOf(message), nullptr);
     // The system's texts end with a line break.
     while (length > 0 &&
            (message[length - 1] == '\r' || message[length - 1] == '\n' || message[length - 1] == ' '))
         message[--length] = 0;
-    AppendText(line, sizeof line, length ? message : "no text for this code");
-    AppendText(line, sizeof line, ")");
+    AppendText(line, CountOf(line), length ? message : L"no text for this code");
+    AppendText(line, CountOf(line), L")");
     Line(line);
 }
 
-void RunLog::Header(const char* arguments) {
+void RunLog::Header(const wchar_t* arguments) {
     if (!file) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char started[64];
-    wsprintfA(started, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+    wchar_t started[64];
+    wsprintfW(started, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
               now.wMinute, now.wSecond);
-    Line(PRODUCT_NAME " setup " PRODUCT_VERSION_FULL ", started ", started);
+    Line(L"" PRODUCT_NAME " setup " PRODUCT_VERSION_FULL ", started ", started);
 #ifdef _WIN64
-    Line("Windows: 64-bit, a 64-bit setup");
+    Line(L"Windows: 64-bit, a 64-bit setup");
 #else
-    Line(IsWow64() ? "Windows: 64-bit, a 32-bit setup" : "Windows: 32-bit");
+    Line(IsWow64() ? L"Windows: 64-bit, a 32-bit setup" : L"Windows: 32-bit");
 #endif
-    Line("Command line: ", arguments);
+    Line(L"Command line: ", arguments);
 }
 
 void LogDeployment() {
-    g_deploy.fileDone = [](const char* path, DeployFailure reason, DWORD error) {
+    g_deploy.fileDone = [](const wchar_t* path, DeployFailure reason, DWORD error) {
         if (reason == kDeployOk)
-            g_runLog.Line("Written: ", path);
+            g_runLog.Line(L"Written: ", path);
         else if (reason == kDeployDamaged)
-            g_runLog.Failure("Not written, this setup is damaged (download it again): ", path, error);
+            g_runLog.Failure(L"Not written, this setup is damaged (download it again): ", path, error);
         else
-            g_runLog.Failure("Not written: ", path, error);
+            g_runLog.Failure(L"Not written: ", path, error);
     };
-    g_journal.line = [](const char* text, const char* more) { g_runLog.Line(text, more); };
-    g_journal.failure = [](const char* text, const char* what, DWORD error) { g_runLog.Failure(text, what, error); };
+    g_journal.line = [](const wchar_t* text, const wchar_t* more) { g_runLog.Line(text, more); };
+    g_journal.failure = [](const wchar_t* text, const wchar_t* what, DWORD error) { g_runLog.Failure(text, what, error); };
 }

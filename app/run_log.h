@@ -1,4 +1,4 @@
-// The log of a run that /LOG= asks for: plain text lines appended to the file named, each
+// The log of a run that /LOG= asks for: lines of UTF-8 text appended to the file named, each
 // written through at once, so that a run that is stopped still leaves what it did.
 #pragma once
 
@@ -9,14 +9,14 @@
 struct RunLog {
     HANDLE file;  // null: no log asked for, every call does nothing
     // Opens the file for appending (made when missing). Returns false when it cannot.
-    bool Open(const char* path);
+    bool Open(const wchar_t* path);
     void Close();
     // One line: the two texts one after the other.
-    void Line(const char* text, const char* more = "");
+    void Line(const wchar_t* text, const wchar_t* more = L"");
     // One line: the texts, then the Windows error code and its text.
-    void Failure(const char* text, const char* what, DWORD error);
+    void Failure(const wchar_t* text, const wchar_t* what, DWORD error);
     // The header: product, version, start time, Windows bitness and the command line.
-    void Header(const char* arguments);
+    void Header(const wchar_t* arguments);
 };
 extern RunLog g_runLog;
 

@@ -8,10 +8,10 @@ namespace {
 // at run time. Loaded first by full path, a later load by name finds them in memory and
 // never searches the executable's folder, also where the search cannot be restricted
 // (Windows before the KB2533623 update).
-const char* const kPreloaded[] = {
-    "uxtheme.dll", "userenv.dll", "setupapi.dll", "apphelp.dll", "propsys.dll",  "dwmapi.dll",
-    "cryptbase.dll", "oleacc.dll", "clbcatq.dll", "ntmarta.dll", "profapi.dll", "sspicli.dll",
-    "version.dll", "winmm.dll",   "shfolder.dll", "comctl32.dll",
+const wchar_t* const kPreloaded[] = {
+    L"uxtheme.dll", L"userenv.dll", L"setupapi.dll", L"apphelp.dll", L"propsys.dll",  L"dwmapi.dll",
+    L"cryptbase.dll", L"oleacc.dll", L"clbcatq.dll", L"ntmarta.dll", L"profapi.dll", L"sspicli.dll",
+    L"version.dll", L"winmm.dll",   L"shfolder.dll", L"comctl32.dll",
 };
 
 }  // namespace
@@ -29,7 +29,7 @@ bool RestrictDllSearch(HMODULE kernel) {
     // An empty DLL directory takes the current directory out of the search.
     auto setDllDirectory = (BOOL(WINAPI*)(LPCSTR))(void*)GetProcAddress(kernel, "SetDllDirectoryA");
     if (setDllDirectory) setDllDirectory("");
-    for (const char* name : kPreloaded)
+    for (const wchar_t* name : kPreloaded)
         LoadSystemLibrary(name);
     return restricted;
 }

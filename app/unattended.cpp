@@ -12,7 +12,7 @@
 namespace {
 
 struct FolderText {
-    char path[kTargetText];
+    wchar_t path[kTargetText];
 };
 
 // The folders of this run, each installed into once.
@@ -20,20 +20,20 @@ struct Run {
     RecordList<FolderText> done;
     bool failed = false;
 
-    bool Done(const char* folder) const {
+    bool Done(const wchar_t* folder) const {
         for (int i = 0; i < done.count; ++i)
-            if (lstrcmpiA(done.items[i].path, folder) == 0) return true;
+            if (lstrcmpiW(done.items[i].path, folder) == 0) return true;
         return false;
     }
     // Installs into the folder (made with its missing levels when create is set; a folder
     // that is gone otherwise is passed over).
-    void Install(const char* folder, bool create) {
+    void Install(const wchar_t* folder, bool create) {
         if (Done(folder)) return;
-        if (FolderText* entry = done.Add()) CopyText(entry->path, sizeof entry->path, folder);
-        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, folder);
+        if (FolderText* entry = done.Add()) CopyText(entry->path, CountOf(entry->path), folder);
+        CopyText(g_deploy.targetFolder, CountOf(g_deploy.targetFolder), folder);
         InstallResult result = InstallIntoTarget(create);
         if (result == kFolderUnusable && !create) {
-            g_runLog.Line("Not there any more, passed over: ", folder);
+            g_runLog.Line(L"Not there any more, passed over: ", folder);
             return;
         }
         if (result != kInstalled) failed = true;
@@ -54,21 +54,21 @@ int RunUnattended(const CommandLine& line) {
         int found = 0;
         for (const FolderEntry& entry : g_folders.candidates) {
             if (!entry.path[0]) break;
-            char folder[kTargetText];
-            if (!ComposeTargetItem(entry, folder, sizeof folder)) continue;
-            g_runLog.Line("Folder found: ", folder);
+            wchar_t folder[kTargetText];
+            if (!ComposeTargetItem(entry, folder, CountOf(folder))) continue;
+            g_runLog.Line(L"Folder found: ", folder);
             ++found;
             run.Install(folder, true);
         }
         // A machine without an editor yet (a build machine, one staged before the editor
         // arrives) gets the plug-in in its own folder, to point an editor at.
         if (found == 0) {
-            char own[kTargetText];
-            if (OwnPluginFolder(own, sizeof own)) {
-                g_runLog.Line("No image editor found; the plug-in goes into its own folder: ", own);
+            wchar_t own[kTargetText];
+            if (OwnPluginFolder(own, CountOf(own))) {
+                g_runLog.Line(L"No image editor found; the plug-in goes into its own folder: ", own);
                 run.Install(own, true);
             } else {
-                g_runLog.Failure("No image editor found, and Program Files cannot be found", "", GetLastError());
+                g_runLog.Failure(L"No image editor found, and Program Files cannot be found", L"", GetLastError());
                 run.failed = true;
             }
         }
@@ -78,11 +78,11 @@ int RunUnattended(const CommandLine& line) {
     RecordList<RecordedFile> recorded;
     ReadRecordedFiles(&recorded);
     for (int i = 0; i < recorded.count; ++i) {
-        char folder[kTargetText];
-        if (!CopyText(folder, sizeof folder, recorded.items[i].path)) continue;
+        wchar_t folder[kTargetText];
+        if (!CopyText(folder, CountOf(folder), recorded.items[i].path)) continue;
         CutAfterLast(folder, '\\');
         if (!folder[0] || run.Done(folder)) continue;
-        g_runLog.Line("Installed into before: ", folder);
+        g_runLog.Line(L"Installed into before: ", folder);
         run.Install(folder, false);
     }
     return run.failed ? kExitInstallFailed : kExitSuccess;

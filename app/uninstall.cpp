@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kTitle[] = PRODUCT_NAME " setup";
+const wchar_t kTitle[] = L"" PRODUCT_NAME " setup";
 
 // Asks before anything is removed, naming each folder of the recorded files once. Returns
 // whether the user said yes.
@@ -18,18 +18,18 @@ bool RemovalConfirmed() {
     int count = files.count;
     static RemovalLines question;
     question.text[0] = 0;
-    question.Add("Remove the " PRODUCT_NAME " from these folders?\n");
-    char last[kPathText] = "";
+    question.Add("Remove the " L"" PRODUCT_NAME " from these folders?\n");
+    wchar_t last[kPathText] = L"";
     for (int i = 0; i < count; ++i) {
-        char folder[kPathText];
-        CopyText(folder, sizeof folder, files.items[i].path);
+        wchar_t folder[kPathText];
+        CopyText(folder, CountOf(folder), files.items[i].path);
         CutAfterLast(folder, '\\');
-        if (lstrcmpiA(folder, last) == 0) continue;
-        question.Add("    ", folder);
-        CopyText(last, sizeof last, folder);
+        if (lstrcmpiW(folder, last) == 0) continue;
+        question.Add(L"    ", folder);
+        CopyText(last, CountOf(last), folder);
     }
-    if (count == 0) question.Add("    (no plug-in file is recorded any more)");
-    return MessageBoxA(nullptr, question.text, kTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    if (count == 0) question.Add(L"    (no plug-in file is recorded any more)");
+    return MessageBoxW(nullptr, question.text, kTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // Says what was removed, what waits for the restart and what was kept and why.
@@ -37,28 +37,28 @@ void ShowRemoval(const RemovalOutcome& outcome) {
     static RemovalLines message;
     message.text[0] = 0;
     if (outcome.removedCount) {
-        message.Add("Removed:");
+        message.Add(L"Removed:");
         message.Add(outcome.removed.text);
     }
     if (outcome.restartCount) {
-        message.Add("In use by a running program; renamed and removed when Windows restarts:");
+        message.Add(L"In use by a running program; renamed and removed when Windows restarts:");
         message.Add(outcome.restart.text);
     }
     if (outcome.keptCount) {
-        message.Add("Kept:");
+        message.Add(L"Kept:");
         message.Add(outcome.kept.text);
         message.Add(
-            "Setup removes only files as it wrote them. Close the program that uses a file, or "
+            L"Setup removes only files as it wrote them. Close the program that uses a file, or "
             "remove a changed file yourself, and run the removal again.");
     }
     if (outcome.recordUnreadable)
         message.Add(
-            "Setup cannot read its record of what it installed, or the record may have been changed by "
+            L"Setup cannot read its record of what it installed, or the record may have been changed by "
             "someone without administrator rights. Nothing was removed.");
     else if (!outcome.removedCount && !outcome.restartCount && !outcome.keptCount)
-        message.Add("No plug-in file was left to remove.");
-    if (outcome.uninstallerAtRestart) message.Add("The uninstaller itself is deleted when Windows restarts.");
-    MessageBoxA(nullptr, message.text, kTitle,
+        message.Add(L"No plug-in file was left to remove.");
+    if (outcome.uninstallerAtRestart) message.Add(L"The uninstaller itself is deleted when Windows restarts.");
+    MessageBoxW(nullptr, message.text, kTitle,
                 MB_OK | (outcome.keptCount || outcome.recordUnreadable ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
@@ -67,7 +67,7 @@ void ShowRemoval(const RemovalOutcome& outcome) {
 int RunUninstall(const CommandLine& line) {
     bool boxes = !line.silent && line.boxes;
     if (boxes && !RemovalConfirmed()) {
-        g_runLog.Line("Removal declined; nothing removed.");
+        g_runLog.Line(L"Removal declined; nothing removed.");
         return kExitUserCancelled;
     }
     static RemovalOutcome outcome;

@@ -10,7 +10,7 @@ struct Sha256 {
     HCRYPTHASH hash = 0;
     bool ok = false;
     Sha256() {
-        ok = CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        ok = CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
              CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
     }
     ~Sha256() {
@@ -18,7 +18,7 @@ struct Sha256 {
         if (provider) CryptReleaseContext(provider, 0);
     }
     void Add(const BYTE* bytes, DWORD size) { ok = ok && CryptHashData(hash, bytes, size, 0); }
-    bool Finish(char* text) {
+    bool Finish(wchar_t* text) {
         BYTE digest[32];
         DWORD length = sizeof digest;
         text[0] = 0;
@@ -35,13 +35,13 @@ struct Sha256 {
 
 }  // namespace
 
-bool HashBytes(const BYTE* bytes, DWORD size, char* text) {
+bool HashBytes(const BYTE* bytes, DWORD size, wchar_t* text) {
     Sha256 sha;
     sha.Add(bytes, size);
     return sha.Finish(text);
 }
 
-bool HashOpenFile(HANDLE file, char* text, ULONGLONG* size) {
+bool HashOpenFile(HANDLE file, wchar_t* text, ULONGLONG* size) {
     text[0] = 0;
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;

@@ -21,7 +21,7 @@ struct NativeFileCalls {
     ULONG(WINAPI* toWin32)(NTSTATUS);
     bool Load() {
         if (createFile && setInformation && toWin32) return true;
-        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
         if (!ntdll) return false;
         createFile = (decltype(&NtCreateFile))(void*)GetProcAddress(ntdll, "NtCreateFile");
         setInformation =
@@ -42,13 +42,18 @@ constexpr NTSTATUS kNameCollision = (NTSTATUS)0xC0000035L;  // STATUS_OBJECT_NAM
 constexpr ULONG kFileOpen = 1;                              // FILE_OPEN
 constexpr int kNameChars = 64;                              // a temporary or payload name, wide
 
+// Copies a name or path whole: its length with the NUL, or 0 when it does not fit.
+int CopiedLength(WCHAR* dest, int capacity, const wchar_t* src) {
+    return CopyText(dest, capacity, src) ? lstrlenW(dest) + 1 : 0;
+}
+
 // A name relative to the held folder, for the native calls.
 struct RelativeName {
     WCHAR text[kNameChars];
     UNICODE_STRING string;
     OBJECT_ATTRIBUTES attributes;
-    bool Set(HANDLE root, const char* name) {
-        int length = MultiByteToWideChar(CP_ACP, 0, name, -1, text, kNameChars);
+    bool Set(HANDLE root, const wchar_t* name) {
+        int length = CopiedLength(text, kNameChars, name);
         if (length <= 1) return false;
         string.Buffer = text;
         string.Length = (USHORT)((length - 1) * sizeof(WCHAR));
@@ -64,7 +69,7 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // folder, relative to its handle. Returns the native status; a failure's is also the
 // thread's last error.
 NTSTATUS OpenRelative(HANDLE folder,
-                      const char* name,
+                      const wchar_t* name,
                       ACCESS_MASK access,
                       ULONG share,
                       ULONG disposition,
@@ -86,7 +91,7 @@ NTSTATUS OpenRelative(HANDLE folder,
 
 // Creates the temporary file in the folder under a fresh random name; never opens a file
 // that exists (the create is exclusive, and a name that is taken draws another).
-HANDLE CreateTemporaryIn(HANDLE folder, int digits, char* name, int capacity) {
+HANDLE CreateTemporaryIn(HANDLE folder, int digits, wchar_t* name, int capacity) {
     for (int attempt = 0; attempt < 32; ++attempt) {
         if (!DrawTemporaryName(name, capacity, digits)) {
             SetLastError(ERROR_GEN_FAILURE);
@@ -119,7 +124,7 @@ bool WriteDurably(HANDLE file, const BYTE* bytes, DWORD size) {
 
 // Whether the open file is the entry of that name directly in the folder whose final path
 // was taken when it was opened.
-bool LiesIn(const HeldFolder& folder, HANDLE file, const char* name) {
+bool LiesIn(const HeldFolder& folder, HANDLE file, const wchar_t* name) {
     WCHAR actual[MAX_PATH * 2 + kNameChars];
     DWORD length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2 + kNameChars, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= (DWORD)(MAX_PATH * 2 + kNameChars)) return false;
@@ -128,17 +133,17 @@ bool LiesIn(const HeldFolder& folder, HANDLE file, const char* name) {
     if (folderLength + 1 + kNameChars >= MAX_PATH * 2 + kNameChars) return false;
     lstrcpyW(expected, folder.finalPath);
     if (folderLength == 0 || expected[folderLength - 1] != L'\\') expected[folderLength++] = L'\\';
-    if (!MultiByteToWideChar(CP_ACP, 0, name, -1, expected + folderLength, kNameChars)) return false;
+    if (!CopiedLength(expected + folderLength, kNameChars, name)) return false;
     return lstrcmpiW(actual, expected) == 0;
 }
 
 // Puts the file in place under the name, relative to the folder handle, over an old file.
-bool RenameInFolder(HANDLE file, HANDLE folder, const char* name, BOOLEAN replace = TRUE) {
+bool RenameInFolder(HANDLE file, HANDLE folder, const wchar_t* name, BOOLEAN replace = TRUE) {
     union {
         FILE_RENAME_INFO info;
         BYTE room[sizeof(FILE_RENAME_INFO) + kNameChars * sizeof(WCHAR)];
     } request = {};
-    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, request.info.FileName, kNameChars);
+    int length = CopiedLength(request.info.FileName, kNameChars, name);
     if (length <= 1) return false;
     request.info.ReplaceIfExists = replace;
     request.info.RootDirectory = folder;
@@ -165,7 +170,7 @@ void DiscardThroughHandle(HANDLE file) {
 
 // Attributes of the entry of that name in the folder, read relative to its handle;
 // INVALID_FILE_ATTRIBUTES when there is none.
-DWORD AttributesIn(HANDLE folder, const char* name) {
+DWORD AttributesIn(HANDLE folder, const wchar_t* name) {
     HANDLE entry;
     OpenRelative(folder, name, FILE_READ_ATTRIBUTES, kShareAll, kFileOpen, FILE_OPEN_REPARSE_POINT, &entry);
     if (!entry) return INVALID_FILE_ATTRIBUTES;
@@ -179,7 +184,7 @@ DWORD AttributesIn(HANDLE folder, const char* name) {
 // Opens the entry of that name in the folder, relative to its handle, as a file (never a
 // folder), not following a reparse point. Null when it cannot be opened; the last error says
 // why (ERROR_FILE_NOT_FOUND: there is none).
-HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) {
+HANDLE OpenIn(HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG share) {
     HANDLE file;
     OpenRelative(folder, name, access, share, kFileOpen, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT,
                  &file);
@@ -188,7 +193,7 @@ HANDLE OpenIn(HANDLE folder, const char* name, ACCESS_MASK access, ULONG share) 
 
 // Renames the open file aside in its folder to a fresh random name that no editor loads
 // (no ".8bf" ending). Returns false (nothing renamed) when it cannot be renamed.
-bool RenameAside(HANDLE file, const HeldFolder& folder, int digits, char* asideName, int capacity) {
+bool RenameAside(HANDLE file, const HeldFolder& folder, int digits, wchar_t* asideName, int capacity) {
     // A name that is taken draws another.
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!DrawTemporaryName(asideName, capacity, digits)) return false;
@@ -216,7 +221,7 @@ void DeleteAtRestart(HANDLE file) {
 // tells a held file from anything else (a folder of that name). The last error stays why.
 bool PlaceOverLoadedFile(const HeldFolder& folder,
                          HANDLE file,
-                         const char* fileName,
+                         const wchar_t* fileName,
                          AsideFile* aside,
                          bool* inUse) {
     DWORD error = GetLastError();
@@ -231,7 +236,7 @@ bool PlaceOverLoadedFile(const HeldFolder& folder,
     *inUse = old || GetLastError() == ERROR_SHARING_VIOLATION;
     bool placed = false;
     if (old && readable && !HashOpenFile(old, aside->hash, &aside->size)) aside->hash[0] = 0;
-    if (old && RenameAside(old, folder, lstrlenA(fileName) - 1, aside->name, sizeof aside->name)) {
+    if (old && RenameAside(old, folder, lstrlenW(fileName) - 1, aside->name, CountOf(aside->name))) {
         placed = RenameInFolder(file, folder.handle, fileName);
         if (placed) {
             DeleteAtRestart(old);
@@ -257,7 +262,7 @@ void WriterState::Reset() {
     beforeReplace = nullptr;
 }
 
-bool DrawTemporaryName(char* name, int capacity, int digits) {
+bool DrawTemporaryName(wchar_t* name, int capacity, int digits) {
     if (digits > kTemporaryDigits) digits = kTemporaryDigits;
     if (digits < 1 || capacity < digits + 2) return false;
     BYTE random[kTemporaryDigits];
@@ -269,7 +274,7 @@ bool DrawTemporaryName(char* name, int capacity, int digits) {
     return true;
 }
 
-bool OpenHeldFolder(HeldFolder* folder, const char* path, int create) {
+bool OpenHeldFolder(HeldFolder* folder, const wchar_t* path, int create) {
     folder->handle = nullptr;
     folder->made = 0;
     folder->finalPath[0] = 0;
@@ -279,12 +284,12 @@ bool OpenHeldFolder(HeldFolder* folder, const char* path, int create) {
     // to put a junction in its place.
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE handle =
-        CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        if (!create || !CreateDirectoryA(path, nullptr)) return false;
+        if (!create || !CreateDirectoryW(path, nullptr)) return false;
         // Opened at once with the right to delete it again, and not through a reparse
         // point: a junction put there in the moment since it was made is refused.
-        handle = CreateFileA(path, access | DELETE, share, nullptr, OPEN_EXISTING,
+        handle = CreateFileW(path, access | DELETE, share, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         folder->made = 1;
@@ -315,12 +320,12 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade) {
 }
 
 DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
-                                  const char* fileName,
+                                  const wchar_t* fileName,
                                   const BYTE* bytes,
                                   DWORD size,
                                   AsideFile* aside) {
     *aside = {};
-    int nameLength = lstrlenA(fileName);
+    int nameLength = lstrlenW(fileName);
     if (!folder.handle || !g_native.Load() || nameLength >= kNameChars) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return kDeployWriteFailed;
@@ -339,8 +344,8 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
         }
     }
     // No longer than the file's own name, so it fits wherever the plug-in's path fits.
-    char temporary[kTemporaryDigits + 2];
-    HANDLE file = CreateTemporaryIn(folder.handle, nameLength - 1, temporary, sizeof temporary);
+    wchar_t temporary[kTemporaryDigits + 2];
+    HANDLE file = CreateTemporaryIn(folder.handle, nameLength - 1, temporary, CountOf(temporary));
     if (file == INVALID_HANDLE_VALUE) return kDeployWriteFailed;
     if (!WriteDurably(file, bytes, size)) {
         DiscardThroughHandle(file);
@@ -363,9 +368,9 @@ DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
 }
 
 RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
-                                  const char* fileName,
+                                  const wchar_t* fileName,
                                   ULONGLONG expectedSize,
-                                  const char* expectedHash,
+                                  const wchar_t* expectedHash,
                                   AsideFile* aside) {
     if (aside) *aside = {};
     if (!folder.handle || !g_native.Load()) return kRemoveFailed;
@@ -381,9 +386,9 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kRemoveGone : kRemoveFailed;
     }
-    char hash[kHashText];
+    wchar_t hash[kHashText];
     ULONGLONG size = 0;
-    bool same = HashOpenFile(file, hash, &size) && size == expectedSize && lstrcmpiA(hash, expectedHash) == 0;
+    bool same = HashOpenFile(file, hash, &size) && size == expectedSize && lstrcmpiW(hash, expectedHash) == 0;
     RemoveResult result = kRemoveChanged;
     if (same) {
         BY_HANDLE_FILE_INFORMATION info;
@@ -392,10 +397,10 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
             result = kRemoveFailed;
         } else if (!shared) {
             result = DeleteThroughHandle(file) ? kRemoved : kRemoveFailed;
-        } else if (aside && RenameAside(file, folder, lstrlenA(fileName) - 1, aside->name, sizeof aside->name)) {
+        } else if (aside && RenameAside(file, folder, lstrlenW(fileName) - 1, aside->name, CountOf(aside->name))) {
             DeleteAtRestart(file);
             aside->size = size;
-            CopyText(aside->hash, sizeof aside->hash, hash);
+            CopyText(aside->hash, CountOf(aside->hash), hash);
             result = kRemovedAtRestart;
         } else {
             SetLastError(ERROR_SHARING_VIOLATION);
@@ -408,7 +413,7 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
     return result;
 }
 
-bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName) {
+bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const wchar_t* fileName) {
     if (!folder.handle || !g_native.Load()) return false;
     HANDLE file = OpenIn(folder.handle, fileName, DELETE, 0);
     if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -417,16 +422,16 @@ bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName) 
     return deleted;
 }
 
-bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, char* asideName, int capacity) {
+bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, wchar_t* asideName, int capacity) {
     if (!folder.handle || !g_native.Load() || !RenameAside(file, folder, kTemporaryDigits, asideName, capacity))
         return false;
     DeleteAtRestart(file);
     return true;
 }
 
-bool FinalPathIs(const WCHAR* finalPath, const char* path) {
+bool FinalPathIs(const WCHAR* finalPath, const wchar_t* path) {
     WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, asked, MAX_PATH * 2)) return false;
+    if (!CopiedLength(asked, MAX_PATH * 2, path)) return false;
     DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 2) return false;
     if (full[length - 1] == L'\\') full[--length] = 0;
@@ -443,9 +448,9 @@ bool FinalPathIs(const WCHAR* finalPath, const char* path) {
     return CompareStringOrdinal(final, -1, asFull, -1, TRUE) == CSTR_EQUAL;
 }
 
-bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath) {
+bool RemoveEmptyFolder(const wchar_t* path, const WCHAR* finalPath) {
     HANDLE handle =
-        CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;

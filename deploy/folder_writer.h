@@ -36,9 +36,9 @@ constexpr int kTemporaryDigits = 12;
 // An old file renamed aside in its folder: deleted at the next restart, or by a later run
 // once it is free and still these bytes.
 struct AsideFile {
-    char name[kTemporaryDigits + 2];  // empty: nothing went aside
+    wchar_t name[kTemporaryDigits + 2];  // empty: nothing went aside
     ULONGLONG size;
-    char hash[kHashText];  // empty when it could not be read: then only the restart deletes it
+    wchar_t hash[kHashText];  // empty when it could not be read: then only the restart deletes it
 };
 
 // The folder held open for an install.
@@ -51,7 +51,7 @@ struct HeldFolder {
 // Opens the folder (a path ending with or without a backslash); when it is missing and
 // create is set, makes it first (one level, as CreateDirectory does). Returns false, with
 // nothing held, when it neither exists nor could be made, or is not a plain folder.
-bool OpenHeldFolder(HeldFolder* folder, const char* path, int create);
+bool OpenHeldFolder(HeldFolder* folder, const wchar_t* path, int create);
 
 // Closes the folder. When removeIfMade is set and OpenHeldFolder made it, deletes it through
 // its handle first, which succeeds only while it is empty. Safe on a folder not held.
@@ -64,39 +64,39 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade);
 // went aside) and deleted at the next restart. Any failure
 // deletes the temporary file through its handle and leaves the old file as it was; the last
 // error says why. Returns kDeployOk or why not.
-DeployFailure ReplaceInHeldFolder(const HeldFolder& folder, const char* fileName, const BYTE* bytes, DWORD size,
+DeployFailure ReplaceInHeldFolder(const HeldFolder& folder, const wchar_t* fileName, const BYTE* bytes, DWORD size,
                                   AsideFile* aside);
 
 // Removes the file of that name from the held folder when its size and SHA-256 (64 hex
 // digits) are still those given, through its own handle. A file in use is renamed aside
 // (aside, as above) and deleted at the next restart; with aside null it is kept
 // (kRemoveInUse). The last error says why a file was kept.
-RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const char* fileName, ULONGLONG expectedSize,
-                                  const char* expectedHash, AsideFile* aside);
+RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const wchar_t* fileName, ULONGLONG expectedSize,
+                                  const wchar_t* expectedHash, AsideFile* aside);
 
 // Renames the open file (opened with DELETE access) aside in the held folder to a fresh
 // random name and has it deleted at the next restart, by that name only. Returns false
 // (nothing renamed, nothing registered) when it cannot be renamed.
-bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, char* asideName, int capacity);
+bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, wchar_t* asideName, int capacity);
 
 // Removes the folder through its own handle when it is empty and a plain folder (never
 // through a junction or link put in its place) and, when finalPath is given, still resolves
 // to it. Returns true when it is gone.
-bool RemoveEmptyFolder(const char* path, const WCHAR* finalPath = nullptr);
+bool RemoveEmptyFolder(const wchar_t* path, const WCHAR* finalPath = nullptr);
 
 // Deletes the file of that name (an old plug-in that went aside, the uninstaller) through
 // its handle, when nothing has it open.
 // Returns true when it is gone (deleted now, or not there).
-bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const char* fileName);
+bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const wchar_t* fileName);
 
 // Whether a final path, as GetFinalPathNameByHandle gives it (\\?\C:\... or
 // \\?\UNC\server\...), names the very path given (made full, a backslash at its end aside),
 // letter case aside. False when the path cannot be made full.
-bool FinalPathIs(const WCHAR* finalPath, const char* path);
+bool FinalPathIs(const WCHAR* finalPath, const wchar_t* path);
 
 // Fills name with "~" and digits hex digits from the system's random generator (digits is
 // cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.
-bool DrawTemporaryName(char* name, int capacity, int digits);
+bool DrawTemporaryName(wchar_t* name, int capacity, int digits);
 
 // Process-wide seams of the writer; the product leaves them as Reset sets them.
 struct WriterState {
@@ -106,7 +106,7 @@ struct WriterState {
     // Called after the temporary file is written and flushed, before it is put in place,
     // with the temporary file's name; null in the product. Tests act in that moment as
     // another program would.
-    void (*beforeReplace)(const char* temporaryName);
+    void (*beforeReplace)(const wchar_t* temporaryName);
     void Reset();  // the system's generator, no call before the replace
 };
 extern WriterState g_writer;

@@ -28,13 +28,13 @@ void DeployOutcome::Clear() {
     fileCount = 0;
 }
 
-void AddExclusion(const char* componentName) {
+void AddExclusion(const wchar_t* componentName) {
     for (FolderEntry& slot : g_folders.exclusions) {
         if (!slot.path[0]) {
-            CopyText(slot.path, sizeof slot.path, componentName);
+            CopyText(slot.path, CountOf(slot.path), componentName);
             return;
         }
-        if (lstrcmpA(slot.path, componentName) == 0) return;
+        if (lstrcmpW(slot.path, componentName) == 0) return;
     }
 }
 
@@ -42,35 +42,35 @@ void ClearExclusions() {
     for (FolderEntry& slot : g_folders.exclusions) slot.path[0] = 0;
 }
 
-void WriteUserRegValue(const char* keyPath, const char* valueName, DWORD size, const void* bytes, int isText) {
+void WriteUserRegValue(const wchar_t* keyPath, const wchar_t* valueName, DWORD size, const void* bytes, int isText) {
     HKEY key;
     DWORD disposition;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, (LPSTR) "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, (LPWSTR)L"", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                         nullptr, &key, &disposition) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, valueName, 0, isText ? REG_SZ : REG_BINARY, (const BYTE*)bytes, size);
+    RegSetValueExW(key, valueName, 0, isText ? REG_SZ : REG_BINARY, (const BYTE*)bytes, size);
     RegCloseKey(key);
 }
 
 namespace {
 struct PresetKind {
-    const char* marker;
-    const char* key;
-    const char* prefix;
+    const wchar_t* marker;
+    const wchar_t* key;
+    const wchar_t* prefix;
     int count;
     int bytesPerValue;
 };
 
 const PresetKind kPresetKinds[] = {
-    {"PresetsSketchesbin", "Software\\Quillane\\Pencilore", "Portrait", 12, 64},
-    {"PresetsBouquetsbin", "Software\\Quillane\\Weftwise", "Bouquet", 16, 128},
-    {"PresetsPatternsbin", "Software\\Quillane\\Weftwise", "Patterns", 12, 128},
+    {L"PresetsSketchesbin", L"Software\\Quillane\\Pencilore", L"Portrait", 12, 64},
+    {L"PresetsBouquetsbin", L"Software\\Quillane\\Weftwise", L"Bouquet", 16, 128},
+    {L"PresetsPatternsbin", L"Software\\Quillane\\Weftwise", L"Patterns", 12, 128},
 };
 
-bool IsExcluded(const char* name) {
+bool IsExcluded(const wchar_t* name) {
     for (const FolderEntry& slot : g_folders.exclusions) {
         if (!slot.path[0]) break;
-        if (strstr(name, slot.path)) return true;
+        if (wcsstr(name, slot.path)) return true;
     }
     return false;
 }
@@ -80,8 +80,8 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
     for (int k = 1; k <= kind.count; ++k) {
         DWORD offset = (DWORD)(k - 1) * kind.bytesPerValue;
         if (offset + kind.bytesPerValue > size) break;
-        char valueName[32];
-        wsprintfA(valueName, "%s%0.2i", kind.prefix, k);
+        wchar_t valueName[32];
+        wsprintfW(valueName, L"%s%0.2i", kind.prefix, k);
         WriteUserRegValue(kind.key, valueName, kind.bytesPerValue, bytes + offset, 0);
     }
 }
@@ -89,20 +89,20 @@ void WritePresetValues(const PresetKind& kind, const BYTE* bytes, DWORD size) {
 // Resources of the type being deployed that the enumeration handed over.
 int g_resourcesSeen;
 
-void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
-                const AsideFile* aside = nullptr, BYTE* expanded = nullptr, const char* hash = "") {
+void RecordFile(const wchar_t* path, DeployFailure reason, DWORD error, const BYTE* bytes = nullptr, DWORD size = 0,
+                const AsideFile* aside = nullptr, BYTE* expanded = nullptr, const wchar_t* hash = L"") {
     DeployOutcome& out = g_deploy.outcome;
     if (g_deploy.fileDone) g_deploy.fileDone(path, reason, error);
     if (reason == kDeployOk) {
         out.written++;
         if (bytes && out.fileCount < kWrittenFiles) {
             WrittenFile& file = out.files[out.fileCount++];
-            CopyText(file.path, sizeof file.path, path);
+            CopyText(file.path, CountOf(file.path), path);
             file.bytes = bytes;
             file.size = size;
             file.aside = aside ? *aside : AsideFile{};
             file.expanded = expanded;
-            CopyText(file.hash, sizeof file.hash, hash);
+            CopyText(file.hash, CountOf(file.hash), hash);
             return;
         }
         if (expanded) HeapFree(GetProcessHeap(), 0, expanded);
@@ -112,22 +112,22 @@ void RecordFile(const char* path, DeployFailure reason, DWORD error, const BYTE*
     if (out.failed++ == 0) {
         out.firstReason = reason;
         out.firstError = error;
-        CopyText(out.firstFailure, sizeof out.firstFailure, path);
+        CopyText(out.firstFailure, CountOf(out.firstFailure), path);
     }
 }
 
 // The folder followed by the resource name: what the user is told is missing.
-void RecordMissingBuild(LPCSTR name, int type) {
-    char what[kPathText];
-    CopyText(what, sizeof what, g_deploy.targetFolder);
+void RecordMissingBuild(LPCWSTR name, int type) {
+    wchar_t what[kPathText];
+    CopyText(what, CountOf(what), g_deploy.targetFolder);
     if (IS_INTRESOURCE(name)) {
-        char number[32];
-        wsprintfA(number, "#%u (type %d)", (unsigned)(ULONG_PTR)name, type);
-        AppendText(what, sizeof what, number);
+        wchar_t number[32];
+        wsprintfW(number, L"#%u (type %d)", (unsigned)(ULONG_PTR)name, type);
+        AppendText(what, CountOf(what), number);
     } else {
-        char formatted[400];
-        CopyText(formatted, sizeof formatted, name);
-        AppendText(what, sizeof what, FormatPayloadName(formatted));
+        wchar_t formatted[400];
+        CopyText(formatted, CountOf(formatted), name);
+        AppendText(what, CountOf(what), FormatPayloadName(formatted));
     }
     RecordFile(what, kDeployBuildMissing, ERROR_RESOURCE_NAME_NOT_FOUND);
 }
@@ -145,18 +145,18 @@ void DeployPayloadType(int type) {
     // Held for this call only when the caller holds none (a missing folder then fails
     // each file).
     bool heldHere = !g_deploy.folder.handle && OpenTargetFolder(0);
-    EnumResourceNamesA(g_deploy.module, MAKEINTRESOURCEA(type), DeployPayloadResource, type);
+    EnumResourceNamesW(g_deploy.module, MAKEINTRESOURCEW(type), DeployPayloadResource, type);
     if (heldHere) CloseTargetFolder(0);
     if (g_resourcesSeen == 0)
-        RecordMissingBuild(type == kPayload64   ? "VELLUCENT2(X64).8BF"
-                           : type == kPayload32 ? "VELLUCENT2.8BF"
-                                                : MAKEINTRESOURCEA(type),
+        RecordMissingBuild(type == kPayload64   ? L"VELLUCENT2(X64).8BF"
+                           : type == kPayload32 ? L"VELLUCENT2.8BF"
+                                                : MAKEINTRESOURCEW(type),
                            type);
 }
 
-BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
+BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
     ++g_resourcesSeen;
-    HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(param));
+    HRSRC info = FindResourceW(module, name, MAKEINTRESOURCEW(param));
     DWORD size = info ? SizeofResource(module, info) : 0;
     HGLOBAL block = size ? LoadResource(module, info) : nullptr;
     const BYTE* bytes = block ? (const BYTE*)LockResource(block) : nullptr;
@@ -167,15 +167,15 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
 
     // Names come from the enumeration; numeric ids carry no file name and are skipped.
     if (IS_INTRESOURCE(name)) return TRUE;
-    char formatted[400];
-    CopyText(formatted, sizeof formatted, name);
+    wchar_t formatted[400];
+    CopyText(formatted, CountOf(formatted), name);
     FormatPayloadName(formatted);
-    char path[kPathText];
-    bool fits = CopyText(path, sizeof path, g_deploy.targetFolder) && AppendText(path, sizeof path, formatted);
+    wchar_t path[kPathText];
+    bool fits = CopyText(path, CountOf(path), g_deploy.targetFolder) && AppendText(path, CountOf(path), formatted);
 
     if (IsExcluded(formatted)) return TRUE;
     for (const PresetKind& kind : kPresetKinds) {
-        if (strstr(formatted, kind.marker)) {
+        if (wcsstr(formatted, kind.marker)) {
             WritePresetValues(kind, bytes, size);
             return TRUE;
         }
@@ -186,7 +186,7 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
     // A stored build is expanded whole and checked before anything is written: a damaged
     // one is never put in place, not even in part.
     BYTE* expanded = nullptr;
-    char hash[kHashText] = "";
+    wchar_t hash[kHashText] = L"";
     if (g_deploy.compressedBuilds) {
         DWORD expandedSize = 0;
         expanded = ExpandPayload(bytes, size, &expandedSize, hash);
@@ -197,7 +197,7 @@ BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LON
         bytes = expanded;
         size = expandedSize;
     }
-    if (fits && lstrlenA(path) <= kLongestFilePath) {
+    if (fits && lstrlenW(path) <= kLongestFilePath) {
         // No folder held: it neither exists nor could be opened.
         result = g_deploy.folder.handle ? ReplaceInHeldFolder(g_deploy.folder, formatted, bytes, size, &aside)
                                         : kDeployWriteFailed;

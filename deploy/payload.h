@@ -11,11 +11,11 @@ constexpr int kPathText = 800 + 32;  // a 399-character folder, a formatted name
 
 // A plug-in file put in place: what an install records of it.
 struct WrittenFile {
-    char path[kPathText];                // where it was written
+    wchar_t path[kPathText];                // where it was written
     const BYTE* bytes;                   // its bytes: in the deployed module's resources, or
                                          // expanded (owned, freed by Clear)
     BYTE* expanded;                      // the expanded bytes this outcome owns, or null
-    char hash[kHashText];                // their SHA-256, checked when they were expanded;
+    wchar_t hash[kHashText];                // their SHA-256, checked when they were expanded;
                                          // empty when it is still to be taken
     DWORD size;
     AsideFile aside;                     // the old file aside in the folder, gone at the next
@@ -29,7 +29,7 @@ struct DeployOutcome {
     int failed;                     // payload files (or whole builds) that are not in place
     DeployFailure firstReason;      // why the first of them failed
     DWORD firstError;               // and the Windows error code that said so
-    char firstFailure[kPathText];   // path of the first file that failed; for a missing
+    wchar_t firstFailure[kPathText];   // path of the first file that failed; for a missing
                                     // build, the folder followed by the build's resource name
     WrittenFile files[kWrittenFiles];  // the first plug-in files written whole and in place
     int fileCount;
@@ -44,19 +44,19 @@ struct DeployState {
     HMODULE module;                 // whose resources are deployed
     int compressedBuilds;           // 1: its plug-in builds are stored compressed, as the
                                     // setup's own are; 0: as they are (modules of tests)
-    char targetFolder[kTargetText];  // ends with a backslash
+    wchar_t targetFolder[kTargetText];  // ends with a backslash
     HeldFolder folder;               // the target folder while an install holds it
     DeployOutcome outcome;
     // Told of every payload file as it is done: its path, kDeployOk or why not, and the
     // Windows error code (ERROR_SUCCESS when written). Null: nobody is told.
-    void (*fileDone)(const char* path, DeployFailure reason, DWORD error);
+    void (*fileDone)(const wchar_t* path, DeployFailure reason, DWORD error);
     void Reset();  // folder let go, empty folder text, zero outcome, exclusion list emptied (tests)
 };
 extern DeployState g_deploy;
 
 // Records a component that is not to be deployed (first free exclusion slot; dropped when
 // all 20 are taken, or when the name is recorded already).
-void AddExclusion(const char* componentName);
+void AddExclusion(const wchar_t* componentName);
 
 // Empties the exclusion list (before the install action records the unchecked components).
 void ClearExclusions();
@@ -77,12 +77,12 @@ void DeployPayloadType(int type);
 // EnumResourceNamesA callback: deploys one resource. Returns FALSE only when the resource
 // cannot be found, sized or loaded (which ends the enumeration); that is recorded as a
 // failure too.
-BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
+BOOL CALLBACK DeployPayloadResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param);
 
 // Resource name -> file name, in place: VELLUCENT2(X64).8BF -> Vellucent2(X64).8bf,
 // "__" removed and the next letter capitalised, "_" -> space, ":" removed. Returns name.
-char* FormatPayloadName(char* name);
+wchar_t* FormatPayloadName(wchar_t* name);
 
 // Creates HKCU\keyPath as needed and sets the value (REG_SZ when isText, else REG_BINARY).
 // Failures are silent.
-void WriteUserRegValue(const char* keyPath, const char* valueName, DWORD size, const void* bytes, int isText);
+void WriteUserRegValue(const wchar_t* keyPath, const wchar_t* valueName, DWORD size, const void* bytes, int isText);

@@ -76,16 +76,16 @@ INT_PTR DIAMONDAPI Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION note) {
 
 }  // namespace
 
-BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, char* checkedHash) {
+BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, wchar_t* checkedHash) {
     *expandedSize = 0;
     PayloadHeader header;
     if (!ParsePayloadHeader(data, size, &header)) {
         SetLastError(ERROR_FILE_CORRUPT);
         return nullptr;
     }
-    auto create = SystemProc<decltype(&FDICreate)>("cabinet.dll", "FDICreate");
-    auto copy = SystemProc<decltype(&FDICopy)>("cabinet.dll", "FDICopy");
-    auto destroy = SystemProc<decltype(&FDIDestroy)>("cabinet.dll", "FDIDestroy");
+    auto create = SystemProc<decltype(&FDICreate)>(L"cabinet.dll", "FDICreate");
+    auto copy = SystemProc<decltype(&FDICopy)>(L"cabinet.dll", "FDICopy");
+    auto destroy = SystemProc<decltype(&FDIDestroy)>(L"cabinet.dll", "FDIDestroy");
     if (!create || !copy || !destroy) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -103,9 +103,9 @@ BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, char* che
     bool expanded = context && copy(context, name, path, 0, Notify, nullptr, nullptr);
     if (context) destroy(context);
     // Exactly the header's size, and the header's bytes.
-    char hash[kHashText];
+    wchar_t hash[kHashText];
     expanded = expanded && g_expansion.files == 1 && g_expansion.written == header.expandedSize &&
-               HashBytes(output, header.expandedSize, hash) && lstrcmpiA(hash, header.hash) == 0;
+               HashBytes(output, header.expandedSize, hash) && lstrcmpiW(hash, header.hash) == 0;
     g_expansion = {};
     if (!expanded) {
         HeapFree(GetProcessHeap(), 0, output);
@@ -113,6 +113,6 @@ BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, char* che
         return nullptr;
     }
     *expandedSize = header.expandedSize;
-    if (checkedHash) CopyMemory(checkedHash, hash, kHashText);
+    if (checkedHash) CopyMemory(checkedHash, hash, sizeof hash);
     return output;
 }

@@ -14,4 +14,4 @@
 // is not the header's. The last error is ERROR_FILE_CORRUPT then (ERROR_MOD_NOT_FOUND when
 // cabinet.dll cannot be loaded, ERROR_NOT_ENOUGH_MEMORY).
 // hash, when given (kHashText), receives the SHA-256 the expanded bytes were checked to have.
-BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, char* hash = nullptr);
+BYTE* ExpandPayload(const BYTE* data, DWORD size, DWORD* expandedSize, wchar_t* hash = nullptr);

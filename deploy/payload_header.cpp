@@ -17,7 +17,7 @@ bool ParsePayloadHeader(const BYTE* data, DWORD size, PayloadHeader* header) {
     if (header->expandedSize == 0 || header->expandedSize > kLargestPayload) return false;
     for (int i = 0; i < 64; ++i) {
         if (!IsHexDigit(data[8 + i])) return false;
-        header->hash[i] = (char)data[8 + i];
+        header->hash[i] = (wchar_t)data[8 + i];
     }
     header->hash[64] = 0;
     header->cabinet = data + kHeaderSize;

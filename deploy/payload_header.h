@@ -10,7 +10,7 @@ constexpr DWORD kLargestPayload = 256u << 20;  // no plug-in build is larger
 
 struct PayloadHeader {
     DWORD expandedSize;
-    char hash[kHashText];   // 64 hex digits of the expanded bytes' SHA-256
+    wchar_t hash[kHashText];   // 64 hex digits of the expanded bytes' SHA-256
     const BYTE* cabinet;    // the cabinet that follows the header
     DWORD cabinetSize;
 };

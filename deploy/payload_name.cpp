@@ -5,19 +5,19 @@
 #include "discovery/path_text.h"
 
 namespace {
-void RemoveAt(char* text, int i, int count) {
-    int n = lstrlenA(text);
+void RemoveAt(wchar_t* text, int i, int count) {
+    int n = lstrlenW(text);
     if (i + count > n) count = n - i;
-    memmove(text + i, text + i + count, n - i - count + 1);
+    memmove(text + i, text + i + count, (n - i - count + 1) * sizeof(wchar_t));
 }
 }  // namespace
 
-char* FormatPayloadName(char* name) {
-    if (lstrlenA(name) >= 400) name[399] = 0;
+wchar_t* FormatPayloadName(wchar_t* name) {
+    if (lstrlenW(name) >= 400) name[399] = 0;
     LowerAscii(name);
     if (!name[0]) return name;
     UpperChar(name);
-    for (int i = 0; i < lstrlenA(name) - 1; ++i) {
+    for (int i = 0; i < lstrlenW(name) - 1; ++i) {
         if (name[i] == '_' && name[i + 1] == '_') {
             RemoveAt(name, i, 2);
             if (!name[i]) break;
@@ -28,7 +28,7 @@ char* FormatPayloadName(char* name) {
         } else if (name[i] == ':') {
             RemoveAt(name, i, 1);
             continue;
-        } else if (IsCharAlphaA(name[i]) || name[i] == '\'' || name[i] == '.' || name[i] == '8') {
+        } else if (IsCharAlphaW(name[i]) || name[i] == '\'' || name[i] == '.' || name[i] == '8') {
             continue;
         }
         if (name[i + 1]) UpperChar(&name[i + 1]);

@@ -10,12 +10,12 @@ void NoteDllSearchRestricted(bool restricted) {
     g_searchRestricted = restricted;
 }
 
-HMODULE LoadSystemLibrary(const char* name) {
-    char path[MAX_PATH + 32];
-    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    wchar_t path[MAX_PATH + 32];
+    UINT length = GetSystemDirectoryW(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    if (!JoinPath(path, sizeof path, name)) return nullptr;
+    if (!JoinPath(path, CountOf(path), name)) return nullptr;
     // Without the restricted default search, the altered search order resolves the DLL's
     // own imports from its folder (the system folder) instead of the executable's.
-    return LoadLibraryExA(path, nullptr, g_searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+    return LoadLibraryExW(path, nullptr, g_searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -7,11 +7,11 @@
 
 // Loads a DLL from the system folder by its full path. Returns null when it is missing
 // there or the path does not fit.
-HMODULE LoadSystemLibrary(const char* name);
+HMODULE LoadSystemLibrary(const wchar_t* name);
 
 // An export of a system-folder DLL, or null when the DLL or the export is missing.
 template <typename Proc>
-Proc SystemProc(const char* dll, const char* name) {
+Proc SystemProc(const wchar_t* dll, const char* name) {
     HMODULE module = LoadSystemLibrary(dll);
     return module ? (Proc)(void*)GetProcAddress(module, name) : nullptr;
 }

@@ -12,10 +12,10 @@ struct VariantList {
 // The rule for a given Windows bitness: 32-bit Windows gets (3000); 64-bit Windows gets
 // (3001) for a folder containing "(64", else (3000) for one containing "86)", else
 // (3001, 3000).
-VariantList VariantListFor(const char* folder, bool windows64);
+VariantList VariantListFor(const wchar_t* folder, bool windows64);
 
 // The rule for the Windows this program runs on (IsWow64).
-VariantList PayloadTypesFor(const char* folder);
+VariantList PayloadTypesFor(const wchar_t* folder);
 
 // Whether the list holds the type.
 bool HasPayloadType(const VariantList& list, int type);

@@ -25,7 +25,7 @@ struct AccessCalls {
     decltype(&SysAllocString) allocString;
     bool Load() {
         if (lresultFromObject) return true;
-        HMODULE oleacc = LoadSystemLibrary("oleacc.dll"), automation = LoadSystemLibrary("oleaut32.dll");
+        HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll"), automation = LoadSystemLibrary(L"oleaut32.dll");
         lresultFromObject = (decltype(lresultFromObject))(void*)GetProcAddress(oleacc, "LresultFromObject");
         createStd = (decltype(createStd))(void*)GetProcAddress(oleacc, "CreateStdAccessibleObject");
         allocString = (decltype(allocString))(void*)GetProcAddress(automation, "SysAllocString");
@@ -33,13 +33,9 @@ struct AccessCalls {
     }
 } g_calls;
 
-BSTR Text(const char* text) {
-    WCHAR wide[512];
-    if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 512)) wide[0] = 0;
-    return g_calls.allocString(wide);
-}
+BSTR Text(const wchar_t* text) { return g_calls.allocString(text); }
 
-const char* const kButtonWords[] = {"INSTALL", "CANCEL", "FINISH"};
+const wchar_t* const kButtonWords[] = {L"INSTALL", L"CANCEL", L"FINISH"};
 
 // The child id a VARIANT names: 0 for the object itself, -1 for none that exists.
 long ChildOf(const VARIANT& child) {
@@ -108,46 +104,46 @@ class DialogAccessible : public IAccessible {
         if (!dialog) return CO_E_OBJNOTCONNECTED;
         *name = nullptr;
         long id = ChildOf(child);
-        char text[400] = "";
+        wchar_t text[400] = L"";
         switch (id) {
             case CHILDID_SELF:
-                CopyText(text, sizeof text, PRODUCT_NAME " setup");
+                CopyText(text, CountOf(text), L"" PRODUCT_NAME " setup");
                 break;
             case kItemLink:
-                CopyText(text, sizeof text, VENDOR_SITE_HOST);
+                CopyText(text, CountOf(text), L"" VENDOR_SITE_HOST);
                 break;
             case kItemCheckbox: {
                 auto* box = static_cast<JSelector*>(g_dialog.elements[kSlotFirstComponent]);
-                if (box) CopyText(text, sizeof text, box->labelText);
+                if (box) CopyText(text, CountOf(text), box->labelText);
                 break;
             }
             case kItemList:
-                CopyText(text, sizeof text, kPromptText);
+                CopyText(text, CountOf(text), kPromptText);
                 break;
             case kItemInstall:
             case kItemCancel:
             case kItemFinish:
-                CopyText(text, sizeof text, kButtonWords[id - kItemInstall]);
+                CopyText(text, CountOf(text), kButtonWords[id - kItemInstall]);
                 break;
             case kItemBadge32:
-                CopyText(text, sizeof text, "32-bit build");
+                CopyText(text, CountOf(text), L"32-bit build");
                 break;
             case kItemBadge64:
-                CopyText(text, sizeof text, "64-bit build");
+                CopyText(text, CountOf(text), L"64-bit build");
                 break;
             case kItemPrompt:
-                CopyText(text, sizeof text, kPromptText);
+                CopyText(text, CountOf(text), kPromptText);
                 break;
             case kItemStatus:
-                StatusText(text, sizeof text);
+                StatusText(text, CountOf(text));
                 break;
             case kItemCompletion:
                 for (int line = 0; line < 3; ++line) {
-                    const char* words = kCompletionLines[line];
+                    const wchar_t* words = kCompletionLines[line];
                     while (*words == ' ')
                         ++words;
-                    if (line) AppendText(text, sizeof text, " ");
-                    AppendText(text, sizeof text, words);
+                    if (line) AppendText(text, CountOf(text), L" ");
+                    AppendText(text, CountOf(text), words);
                 }
                 break;
             default:
@@ -162,7 +158,7 @@ class DialogAccessible : public IAccessible {
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
         if (id == kItemLink) {
-            *value = Text(VENDOR_HELP_URL);
+            *value = Text(L"" VENDOR_HELP_URL);
             return S_OK;
         }
         return S_FALSE;
@@ -271,14 +267,14 @@ class DialogAccessible : public IAccessible {
         *action = nullptr;
         long id = ChildOf(child);
         if (id < 0) return E_INVALIDARG;
-        const char* words = nullptr;
-        if (id == kItemLink) words = "Jump";
+        const wchar_t* words = nullptr;
+        if (id == kItemLink) words = L"Jump";
         if (id == kItemCheckbox) {
             JElement* box = g_dialog.elements[kSlotFirstComponent];
-            words = box && box->GetValue() >= 2 ? "Uncheck" : "Check";
+            words = box && box->GetValue() >= 2 ? L"Uncheck" : L"Check";
         }
-        if (id == kItemList) words = "Open";
-        if (id == kItemInstall || id == kItemCancel || id == kItemFinish) words = "Press";
+        if (id == kItemList) words = L"Open";
+        if (id == kItemInstall || id == kItemCancel || id == kItemFinish) words = L"Press";
         if (!words) return S_FALSE;
         *action = Text(words);
         return S_OK;
@@ -347,7 +343,7 @@ class DialogAccessible : public IAccessible {
         // Nothing while a message box or the folder picker has the dialog disabled.
         if (!IsWindowEnabled(dialog)) return DISP_E_MEMBERNOTFOUND;
         // Through the dialog's own thread, in its order, as the mouse does.
-        return id > 0 && SendMessageA(dialog, WM_SKINACTIVATE, (WPARAM)id, 0) ? S_OK : DISP_E_MEMBERNOTFOUND;
+        return id > 0 && SendMessageW(dialog, WM_SKINACTIVATE, (WPARAM)id, 0) ? S_OK : DISP_E_MEMBERNOTFOUND;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override {
         return dialog ? E_NOTIMPL : CO_E_OBJNOTCONNECTED;
@@ -357,13 +353,13 @@ class DialogAccessible : public IAccessible {
     }
 
   private:
-    static void StatusText(char* text, int capacity) {
+    static void StatusText(wchar_t* text, int capacity) {
         text[0] = 0;
         const JElement* shown = g_dialog.canvas.statusOf;
         if (!shown) return;
         // What the strip shows of the hover text, cut to the buffer.
         int length = StatusTextLength(shown);
-        lstrcpynA(text, shown->hoverText, length + 1 < capacity ? length + 1 : capacity);
+        lstrcpynW(text, shown->hoverText, length + 1 < capacity ? length + 1 : capacity);
     }
 } g_accessible;
 
@@ -380,7 +376,7 @@ void DisconnectAccessible() {
     if (!g_accessible.dialog) return;
     g_accessible.dialog = nullptr;
     // Callers in other processes are cut off; their next call fails in COM.
-    auto disconnect = SystemProc<HRESULT(WINAPI*)(IUnknown*, DWORD)>("ole32.dll", "CoDisconnectObject");
+    auto disconnect = SystemProc<HRESULT(WINAPI*)(IUnknown*, DWORD)>(L"ole32.dll", "CoDisconnectObject");
     if (disconnect) disconnect(static_cast<IAccessible*>(&g_accessible), 0);
 }
 

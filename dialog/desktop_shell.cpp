@@ -27,8 +27,8 @@ struct ComCalls {
     decltype(&SysAllocString) allocString;
     decltype(&SysFreeString) freeString;
     bool Load() {
-        create = (decltype(create))(void*)GetProcAddress(LoadSystemLibrary("ole32.dll"), "CoCreateInstance");
-        HMODULE automation = LoadSystemLibrary("oleaut32.dll");
+        create = (decltype(create))(void*)GetProcAddress(LoadSystemLibrary(L"ole32.dll"), "CoCreateInstance");
+        HMODULE automation = LoadSystemLibrary(L"oleaut32.dll");
         allocString = (decltype(allocString))(void*)GetProcAddress(automation, "SysAllocString");
         freeString = (decltype(freeString))(void*)GetProcAddress(automation, "SysFreeString");
         return create && allocString && freeString;
@@ -80,14 +80,12 @@ bool ProcessIsElevated() {
     return elevated;
 }
 
-bool OpenThroughDesktopShell(const char* address) {
+bool OpenThroughDesktopShell(const wchar_t* address) {
     ComCalls com;
     if (!com.Load()) return false;
     ComRef<IShellDispatch2> shell;
     if (!DesktopShellDispatch(com, &shell.p)) return false;
-    WCHAR wide[1024];
-    if (!MultiByteToWideChar(CP_ACP, 0, address, -1, wide, 1024)) return false;
-    BSTR file = com.allocString(wide);
+    BSTR file = com.allocString(address);
     BSTR verb = com.allocString(L"open");
     VARIANT arguments = {}, folder = {}, operation = {}, show = {};
     operation.vt = VT_BSTR;

@@ -11,4 +11,4 @@ bool ProcessIsElevated();
 // Has the desktop's shell (the process that owns the desktop window) open the address,
 // with the rights of the user who is logged on. Needs COM initialised on this thread.
 // Returns false when there is no desktop shell to ask or it refused.
-bool OpenThroughDesktopShell(const char* address);
+bool OpenThroughDesktopShell(const wchar_t* address);

@@ -9,11 +9,11 @@
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
 
-const char kPromptText[] = "Select folder where setup will install files:";
-const char* const kCompletionLines[3] = {
-    "   Installation completed. Please",
-    "restart your image editor to",
-    "activate the plug-ins installed.",
+const wchar_t kPromptText[] = L"Select folder where setup will install files:";
+const wchar_t* const kCompletionLines[3] = {
+    L"   Installation completed. Please",
+    L"restart your image editor to",
+    L"activate the plug-ins installed.",
 };
 
 namespace {
@@ -41,9 +41,9 @@ INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.focusItem = kItemNone;
     g_dialog.keyboardUsed = 0;
     // No caption shows it, but screen readers and task lists name the window by it.
-    SetWindowTextA(dialog, PRODUCT_NAME " setup");
+    SetWindowTextW(dialog, L"" PRODUCT_NAME " setup");
     // Focus marks stay hidden until the keyboard is used.
-    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
     g_dialog.canvas.statusChanged = [](JCanvas* canvas) { AnnounceStatusChange(canvas->hwnd); };
     JCanvas& canvas = g_dialog.canvas;
     HDC setupDC = GetDC(dialog);
@@ -70,11 +70,11 @@ INT_PTR SetUpDialog(HWND dialog) {
         element = nullptr;
     CreateDialogElements();
 
-    BROWSEINFOA& picker = g_dialog.pickerRequest;
+    BROWSEINFOW& picker = g_dialog.pickerRequest;
     picker = {};
     picker.hwndOwner = dialog;
     picker.pszDisplayName = g_dialog.scratchPath;
-    picker.lpszTitle = "Please Select Your Plug-Ins Folder";
+    picker.lpszTitle = L"Please Select Your Plug-Ins Folder";
     picker.ulFlags = BIF_RETURNONLYFSDIRS;
 
     DiscoverFolders();

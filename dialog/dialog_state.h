@@ -58,8 +58,8 @@ struct DialogState {
     JWindow* skin;
     JCanvas canvas;
     JElement* elements[kElementSlots];
-    char scratchPath[kListText];
-    char givenFolder[kListText];  // the folder of the command line's /D=, selected at start
+    wchar_t scratchPath[kListText];
+    wchar_t givenFolder[kListText];  // the folder of the command line's /D=, selected at start
     int browsePosition;  // number of candidate items: where the browse entry was placed
     int browsedFlag;     // 1 while a browsed folder stands right before the browse entry
     int finishedFlag;    // 1 once the install action has run
@@ -68,7 +68,7 @@ struct DialogState {
     int focusItem;       // the skinned element with the keyboard focus (a SkinItem), 0: none
     int keyboardUsed;    // 1 once Tab has moved the focus: the focus mark may show
     int clickingHidden;  // 1 while the dialog itself clicks the hidden button
-    BROWSEINFOA pickerRequest;
+    BROWSEINFOW pickerRequest;
     Layout layout;
 };
 extern DialogState g_dialog;

@@ -14,34 +14,34 @@
 
 namespace {
 
-const char kMessageTitle[] = "Vellucent setup";
+const wchar_t kMessageTitle[] = L"Vellucent setup";
 
 // text = "Setup could not write the plug-in file <file> into the folder <folder>".
-void StartWithFileAndFolder(char* text, int capacity) {
-    CopyText(text, capacity, "Setup could not write the plug-in file\n\n");
+void StartWithFileAndFolder(wchar_t* text, int capacity) {
+    CopyText(text, capacity, L"Setup could not write the plug-in file\n\n");
     AppendText(text, capacity, g_deploy.outcome.firstFailure);
-    AppendText(text, capacity, "\n\ninto the folder\n\n");
+    AppendText(text, capacity, L"\n\ninto the folder\n\n");
     AppendText(text, capacity, g_deploy.targetFolder);
 }
 
 // Why a file is not in place, and what to do, after the file and the folder are named.
-const char* WhyAndWhatToDo(DeployFailure reason) {
+const wchar_t* WhyAndWhatToDo(DeployFailure reason) {
     switch (reason) {
         case kDeployPathTooLong:
-            return "\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
+            return L"\n\nIts path is longer than Windows allows for a file (259 characters). Choose a "
                    "folder with a shorter path and press INSTALL again.";
         case kDeployInUse:
-            return "\n\nThe file is in use by a program that lets it be neither replaced nor renamed. "
+            return L"\n\nThe file is in use by a program that lets it be neither replaced nor renamed. "
                    "Close that program (an image editor, a virus scanner or a backup program) and press "
                    "INSTALL again, or choose another folder.";
         case kDeployReadOnly:
-            return "\n\nThe file there is read-only. Clear its read-only attribute (Properties in "
+            return L"\n\nThe file there is read-only. Clear its read-only attribute (Properties in "
                    "Explorer) and press INSTALL again, or choose another folder.";
         case kDeployFolderMoved:
-            return "\n\nThe folder was moved or replaced while setup was writing to it, so nothing "
+            return L"\n\nThe folder was moved or replaced while setup was writing to it, so nothing "
                    "was put there. Choose the folder again and press INSTALL again.";
         default:
-            return "\n\nThe file may be in use, the folder may be write-protected or the disk may be "
+            return L"\n\nThe file may be in use, the folder may be write-protected or the disk may be "
                    "full. Close any image editor that may have the plug-in open and press INSTALL "
                    "again, or choose another folder.";
     }
@@ -50,48 +50,48 @@ const char* WhyAndWhatToDo(DeployFailure reason) {
 // Tells the user which file is not in place, in which folder, why, and what to do.
 void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
-    char text[2 * kPathText + 800];
+    wchar_t text[2 * kPathText + 800];
     if (outcome.firstReason == kDeployBuildMissing || outcome.firstReason == kDeployDamaged) {
-        CopyText(text, sizeof text, "This setup program is damaged: it could not load the plug-in file\n\n");
-        AppendText(text, sizeof text, outcome.firstFailure);
-        AppendText(text, sizeof text, "\n\nthat belongs into the folder\n\n");
-        AppendText(text, sizeof text, g_deploy.targetFolder);
-        AppendText(text, sizeof text, "\n\nPlease download the setup program again and run the new copy.");
+        CopyText(text, CountOf(text), L"This setup program is damaged: it could not load the plug-in file\n\n");
+        AppendText(text, CountOf(text), outcome.firstFailure);
+        AppendText(text, CountOf(text), L"\n\nthat belongs into the folder\n\n");
+        AppendText(text, CountOf(text), g_deploy.targetFolder);
+        AppendText(text, CountOf(text), L"\n\nPlease download the setup program again and run the new copy.");
     } else {
-        StartWithFileAndFolder(text, sizeof text);
-        AppendText(text, sizeof text, WhyAndWhatToDo(outcome.firstReason));
+        StartWithFileAndFolder(text, CountOf(text));
+        AppendText(text, CountOf(text), WhyAndWhatToDo(outcome.firstReason));
     }
     if (outcome.written > 0)
-        AppendText(text, sizeof text,
-                   "\n\nThe other plug-in file was written completely and is in place; the one above "
+        AppendText(text, CountOf(text),
+                   L"\n\nThe other plug-in file was written completely and is in place; the one above "
                    "was not changed.");
-    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 // The plug-in is in place, but nothing could take it away again.
 void ReportNotRemovable(HWND dialog) {
-    char text[kPathText + 600];
-    CopyText(text, sizeof text, "The plug-in is installed and in place in the folder\n\n");
-    AppendText(text, sizeof text, g_deploy.targetFolder);
-    AppendText(text, sizeof text,
-               "\n\nbut setup could not record it or write its uninstaller and the Apps & features entry, "
+    wchar_t text[kPathText + 600];
+    CopyText(text, CountOf(text), L"The plug-in is installed and in place in the folder\n\n");
+    AppendText(text, CountOf(text), g_deploy.targetFolder);
+    AppendText(text, CountOf(text),
+               L"\n\nbut setup could not record it or write its uninstaller and the Apps & features entry, "
                "so it cannot be removed through Windows. Run setup again to make it removable, or delete "
                "the plug-in files yourself when you no longer need them.");
-    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONWARNING);
+    MessageBoxW(dialog, text, kMessageTitle, MB_OK | MB_ICONWARNING);
 }
 
 // The chosen folder neither exists nor could be created.
-void ReportFolderFailure(HWND dialog, const char* folder) {
-    char text[kPathText + 400];
-    CopyText(text, sizeof text, "Setup could not create the folder\n\n");
-    AppendText(text, sizeof text, folder);
-    AppendText(text, sizeof text,
-               lstrlenA(folder) >= MAX_PATH - 12
-                   ? "\n\nIts path is longer than Windows allows for a folder. Choose a folder with a "
+void ReportFolderFailure(HWND dialog, const wchar_t* folder) {
+    wchar_t text[kPathText + 400];
+    CopyText(text, CountOf(text), L"Setup could not create the folder\n\n");
+    AppendText(text, CountOf(text), folder);
+    AppendText(text, CountOf(text),
+               lstrlenW(folder) >= MAX_PATH - 12
+                   ? L"\n\nIts path is longer than Windows allows for a folder. Choose a folder with a "
                      "shorter path and press INSTALL again."
-                   : "\n\nThe disk or its parent folder may be write-protected. Choose another folder "
+                   : L"\n\nThe disk or its parent folder may be write-protected. Choose another folder "
                      "and press INSTALL again.");
-    MessageBoxA(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 void EnterFinishedState(HWND dialog) {
@@ -108,11 +108,11 @@ void EnterFinishedState(HWND dialog) {
 
     // The finished state is final: the list leaves the screen and takes no more input.
     HWND list = GetDlgItem(dialog, kTargetList);
-    SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
     EnableWindow(list, FALSE);
     // Enter then means FINISH: FINISH takes the focus (its mark shows only once the keyboard
     // is used), and Enter on the link opens the link, as before.
-    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
+    SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
     SetSkinFocus(dialog, kItemFinish);
     const int gone[] = {kItemCheckbox, kItemList, kItemInstall, kItemCancel, kItemBadge32, kItemBadge64, kItemPrompt};
     for (int item : gone) AnnounceShown(dialog, item, false);
@@ -129,13 +129,13 @@ void EnterFinishedState(HWND dialog) {
 // browser with administrator rights but shows the address to open.
 void OpenHelpPage(HWND dialog) {
     if (!ProcessIsElevated()) {
-        ShellOpen(dialog, VENDOR_HELP_URL);
+        ShellOpen(dialog, L"" VENDOR_HELP_URL);
         return;
     }
-    if (StartCom() && OpenThroughDesktopShell(VENDOR_HELP_URL)) return;
-    MessageBoxA(dialog,
+    if (StartCom() && OpenThroughDesktopShell(L"" VENDOR_HELP_URL)) return;
+    MessageBoxW(dialog,
                 "Setup runs with administrator rights and does not start your web browser with "
-                "them. To read the installation help, open this address in your browser:\n\n" VENDOR_HELP_URL,
+                "them. To read the installation help, open this address in your browser:\n\n" L"" VENDOR_HELP_URL,
                 kMessageTitle, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -147,7 +147,7 @@ INT_PTR OnSkinCommand(HWND dialog, int command) {
             InstallAction(dialog);
             break;
         case kCommandClose:
-            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             break;
         case kCommandHelpPage:
             OpenHelpPage(dialog);

@@ -41,16 +41,16 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             // Tab and Shift+Tab from the dialog manager: through the skinned elements too.
             if (LOWORD(lParam)) return 0;
             MoveSkinFocus(dialog, wParam != 0);
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
             return 1;
         case WM_GETOBJECT: {
             LRESULT answer = AnswerGetObject(dialog, wParam, lParam);
             if (!answer) return 0;
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
             return 1;
         }
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(dialog, WM_SKINREFOCUS, 0, 0);
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(dialog, WM_SKINREFOCUS, 0, 0);
             return 0;
         case WM_SKINREFOCUS: {
             int item = g_dialog.focusItem;
@@ -60,7 +60,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return 1;
         }
         case WM_SKINACTIVATE:
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, ActivateItem(dialog, (int)wParam) ? 1 : 0);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, ActivateItem(dialog, (int)wParam) ? 1 : 0);
             return 1;
         case WM_SKINCOMMAND:
             return OnSkinCommand(dialog, (int)wParam);

@@ -14,5 +14,5 @@ INT_PTR PaintDialog(HWND dialog);
 
 // The texts the dialog draws: the prompt of the install state, the completion lines of the
 // finished state.
-extern const char kPromptText[];
-extern const char* const kCompletionLines[3];
+extern const wchar_t kPromptText[];
+extern const wchar_t* const kCompletionLines[3];

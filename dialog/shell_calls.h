@@ -14,7 +14,7 @@ void EndCom();
 
 // Each fails as its API does (null, FALSE or an error code <= 32) when the DLL or the
 // export is missing.
-LPITEMIDLIST ShellBrowseForFolder(BROWSEINFOA* request);
-BOOL ShellPathFromItem(LPCITEMIDLIST item, char* path);
+LPITEMIDLIST ShellBrowseForFolder(BROWSEINFOW* request);
+BOOL ShellPathFromItem(LPCITEMIDLIST item, wchar_t* path);
 void ShellFreeItem(LPITEMIDLIST item);
-HINSTANCE ShellOpen(HWND owner, const char* url);
+HINSTANCE ShellOpen(HWND owner, const wchar_t* url);

@@ -24,12 +24,12 @@ HWND List() {
 }
 
 // The extent of a text in the skin's font at a place.
-RECT TextRect(const char* text, int x, int y) {
+RECT TextRect(const wchar_t* text, int x, int y) {
     RECT r = {x, y, x, y};
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, g_skin.normalFont);
     SIZE extent = {};
-    if (GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent)) {
+    if (GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent)) {
         r.right = x + extent.cx;
         r.bottom = y + extent.cy;
     }
@@ -130,7 +130,7 @@ bool ItemRect(int item, RECT* r) {
 }
 
 bool FocusMarksShown(HWND dialog) {
-    return g_dialog.keyboardUsed && !(SendMessageA(dialog, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    return g_dialog.keyboardUsed && !(SendMessageW(dialog, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
 }
 
 int SkinFocus(HWND dialog) {
@@ -156,7 +156,7 @@ void SetSkinFocus(HWND dialog, int item) {
 void MoveSkinFocus(HWND dialog, bool backwards) {
     // The keyboard is in use: from now on the focus shows.
     g_dialog.keyboardUsed = 1;
-    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     const int count = sizeof kTabOrder / sizeof kTabOrder[0];
     int current = -1;
     int focused = SkinFocus(dialog);
@@ -179,7 +179,7 @@ bool ActivateItem(HWND dialog, int item) {
             auto* link = static_cast<JAncor*>(g_dialog.elements[kSlotAnchor]);
             link->visited = 1;
             Repaint(link);
-            PostMessageA(dialog, WM_SKINCOMMAND, link->commandId, 0);
+            PostMessageW(dialog, WM_SKINCOMMAND, link->commandId, 0);
             return true;
         }
         case kItemCheckbox: {
@@ -187,16 +187,16 @@ bool ActivateItem(HWND dialog, int item) {
             auto* box = static_cast<JSelector*>(g_dialog.elements[kSlotFirstComponent]);
             box->value = box->value >= 2 ? 0 : 2;
             Repaint(box);
-            PostMessageA(dialog, WM_SKINCOMMAND, box->commandId, 0);
+            PostMessageW(dialog, WM_SKINCOMMAND, box->commandId, 0);
             return true;
         }
         case kItemList:
-            SendDlgItemMessageA(dialog, kTargetList, CB_SHOWDROPDOWN, TRUE, 0);
+            SendDlgItemMessageW(dialog, kTargetList, CB_SHOWDROPDOWN, TRUE, 0);
             return true;
         case kItemInstall:
         case kItemCancel:
         case kItemFinish:
-            PostMessageA(dialog, WM_SKINCOMMAND, ElementOf(item)->commandId, 0);
+            PostMessageW(dialog, WM_SKINCOMMAND, ElementOf(item)->commandId, 0);
             return true;
         default:
             return false;

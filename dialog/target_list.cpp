@@ -10,25 +10,25 @@
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
 
-const char kBrowseEntry[] = "******** BROWSE ********";
+const wchar_t kBrowseEntry[] = L"******** BROWSE ********";
 
 namespace {
 
 LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return SendDlgItemMessageA(dialog, kTargetList, message, wParam, lParam);
+    return SendDlgItemMessageW(dialog, kTargetList, message, wParam, lParam);
 }
 
 // A clicked push button takes the focus from the list, so the closed list shows no
 // focus rectangle over the skin.
 void ClickHiddenButton(HWND dialog) {
     g_dialog.clickingHidden = 1;
-    SendDlgItemMessageA(dialog, kHiddenButton, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(dialog, kHiddenButton, BM_CLICK, 0, 0);
     g_dialog.clickingHidden = 0;
 }
 
 // The folder stands before the browse entry, selected, in the place of a folder that stood
 // there already (a browsed one).
-void StandBeforeBrowseEntry(HWND dialog, const char* folder) {
+void StandBeforeBrowseEntry(HWND dialog, const wchar_t* folder) {
     int browse = g_dialog.browsePosition;
     if (g_dialog.browsedFlag) ListMessage(dialog, CB_DELETESTRING, browse, 0);
     ListMessage(dialog, CB_INSERTSTRING, browse, (LPARAM)folder);
@@ -39,18 +39,18 @@ void StandBeforeBrowseEntry(HWND dialog, const char* folder) {
 // Asks the user for a folder. Returns 1 with the scratch path holding it (ending with a
 // backslash and usable as the current directory), else 0.
 int BrowseForFolder() {
-    char* path = g_dialog.scratchPath;
+    wchar_t* path = g_dialog.scratchPath;
     LPITEMIDLIST item = ShellBrowseForFolder(&g_dialog.pickerRequest);
     if (!item) return 0;
     int ok = ShellPathFromItem(item, path) && path[0];
     ShellFreeItem(item);
-    if (!ok || !EnsureTrailingBackslash(path, sizeof g_dialog.scratchPath)) return 0;
-    return SetCurrentDirectoryA(path) ? 1 : 0;
+    if (!ok || !EnsureTrailingBackslash(path, CountOf(g_dialog.scratchPath))) return 0;
+    return SetCurrentDirectoryW(path) ? 1 : 0;
 }
 
 }  // namespace
 
-void SelectGivenFolder(HWND dialog, const char* folder) {
+void SelectGivenFolder(HWND dialog, const wchar_t* folder) {
     LRESULT position = ListMessage(dialog, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)folder);
     if (position == CB_ERR || position >= g_dialog.browsePosition)
         StandBeforeBrowseEntry(dialog, folder);
@@ -64,9 +64,9 @@ int CopySelectedItem(HWND dialog) {
     if (position == CB_ERR) return 0;
     LRESULT length = ListMessage(dialog, CB_GETLBTEXTLEN, position, 0);
     if (length == CB_ERR || length >= kTargetText) return 0;
-    char text[kTargetText];
+    wchar_t text[kTargetText];
     if (ListMessage(dialog, CB_GETLBTEXT, position, (LPARAM)text) == CB_ERR) return 0;
-    CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, text);
+    CopyText(g_deploy.targetFolder, CountOf(g_deploy.targetFolder), text);
     return 1;
 }
 
@@ -79,8 +79,8 @@ void FillTargetList(HWND dialog) {
     for (int slot = 0; slot < kFolderSlots; ++slot) {
         const FolderEntry& entry = g_folders.candidates[slot];
         if (!entry.path[0]) break;
-        char* item = g_dialog.scratchPath;
-        if (!ComposeTargetItem(entry, item, sizeof g_dialog.scratchPath)) continue;
+        wchar_t* item = g_dialog.scratchPath;
+        if (!ComposeTargetItem(entry, item, CountOf(g_dialog.scratchPath))) continue;
         ListMessage(dialog, CB_ADDSTRING, 0, (LPARAM)item);
         ++added;
     }
@@ -119,7 +119,7 @@ bool BrowseIntoList(HWND dialog) {
     return chosen && copied;
 }
 
-void UpdateBadgesFor(const char* folder, bool windows64) {
+void UpdateBadgesFor(const wchar_t* folder, bool windows64) {
     JElement* badge32 = g_dialog.elements[kSlotBadge32];
     JElement* badge64 = g_dialog.elements[kSlotBadge64];
     // A show always paints; a hide only clears a badge that is up. Screen readers hear of a

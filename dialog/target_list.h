@@ -5,11 +5,11 @@
 #include <windows.h>
 
 
-extern const char kBrowseEntry[];
+extern const wchar_t kBrowseEntry[];
 
 // Selects the folder in the list: the item of that text when the list holds one, else a new
 // item before the browse entry, as a browsed folder stands. Copies it into the target folder.
-void SelectGivenFolder(HWND dialog, const char* folder);
+void SelectGivenFolder(HWND dialog, const wchar_t* folder);
 
 // Lists the candidate folders (each with the vendor subfolder when asked), then the browse
 // entry; selects position 0 and copies its text into the target folder.
@@ -35,4 +35,4 @@ bool BrowseEntrySelected(HWND dialog);
 // Shows exactly the badges of the builds that the target folder gets on this Windows.
 void UpdateBadges();
 // The same for a given Windows bitness.
-void UpdateBadgesFor(const char* folder, bool windows64);
+void UpdateBadgesFor(const wchar_t* folder, bool windows64);

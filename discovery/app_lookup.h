@@ -6,4 +6,4 @@
 // Reads the default value of keyPath\subkeyPath (a program path or command line) and
 // reduces it to the program's folder with its trailing backslash, leading quote removed.
 // Returns output (kRegText characters) holding the folder, or null.
-char* LookupAppFolder(HKEY root, const char* keyPath, const char* subkeyPath, char* output);
+wchar_t* LookupAppFolder(HKEY root, const wchar_t* keyPath, const wchar_t* subkeyPath, wchar_t* output);

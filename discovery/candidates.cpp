@@ -49,42 +49,43 @@ struct RunMemory {
     }
 } g_runMemory;
 
-unsigned long long HashText(const char* text, int length, bool foldCase) {
+unsigned long long HashText(const wchar_t* text, int length, bool foldCase) {
     unsigned long long hash = 14695981039346656037ull;
     for (int i = 0; i < length; ++i) {
-        unsigned char c = (unsigned char)text[i];
+        wchar_t c = text[i];
         if (foldCase && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ (c & 0xFF)) * 1099511628211ull;
+        hash = (hash ^ (c >> 8)) * 1099511628211ull;
     }
     return hash;
 }
 
 // Whether the folder text[0..length) is not a folder (letter case does not matter).
-bool ParentMissing(const char* text, int length) {
+bool ParentMissing(const wchar_t* text, int length) {
     unsigned long long hash = HashText(text, length, true);
     int known = g_runMemory.enabled ? g_runMemory.missingParents.Find(hash) : -1;
     if (known >= 0) return known == 1;
-    char parent[kFolderText];
-    if (length >= (int)sizeof parent) return false;
-    CopyMemory(parent, text, length);
+    wchar_t parent[kFolderText];
+    if (length >= (int)CountOf(parent)) return false;
+    CopyMemory(parent, text, length * sizeof(wchar_t));
     parent[length] = 0;
-    DWORD attributes = GetFileAttributesA(parent);
+    DWORD attributes = GetFileAttributesW(parent);
     bool missing = attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     g_runMemory.missingParents.Remember(hash, missing ? 1 : 0);
     return missing;
 }
 
 // A slash separates path parts wherever a backslash does.
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(wchar_t c) { return c == '\\' || c == '/'; }
 
 // The probe itself: the text, then ever shorter prefixes back to the parent folder.
-int ProbeAttempts(char* text, int n) {
+int ProbeAttempts(wchar_t* text, int n) {
     // Every attempt below names the parent folder or something inside it.
     int parentEnd = n - 1;
     while (parentEnd >= 0 && !IsSeparator(text[parentEnd])) --parentEnd;
     if (parentEnd >= 3 && ParentMissing(text, parentEnd)) return 0;
     while (n >= 4) {
-        if (SetCurrentDirectoryA(text)) return 1;
+        if (SetCurrentDirectoryW(text)) return 1;
         if (IsSeparator(text[n - 1])) return 0;
         text[--n] = 0;
     }
@@ -105,8 +106,8 @@ void FolderLists::Reset() {
     }
 }
 
-int ProbeFolder(char* text) {
-    int n = lstrlenA(text);
+int ProbeFolder(wchar_t* text) {
+    int n = lstrlenW(text);
     if (n > 0 && IsSeparator(text[n - 1])) text[--n] = 0;
     if (!g_runMemory.enabled) return ProbeAttempts(text, n);
     unsigned long long hash = HashText(text, n, false);
@@ -118,12 +119,19 @@ int ProbeFolder(char* text) {
         return known & 1;
     }
     int found = ProbeAttempts(text, n);
-    g_runMemory.probes.Remember(hash, (lstrlenA(text) << 1) | (found ? 1 : 0));
+    g_runMemory.probes.Remember(hash, (lstrlenW(text) << 1) | (found ? 1 : 0));
     return found;
 }
 
 namespace {
-void LogCandidate(const char* text, const char* label) {
+// The log is UTF-8 throughout: a folder named in any script is written as it is.
+void PutText(const wchar_t* text, FILE* f) {
+    char bytes[kFolderText * 3];
+    Utf8Text(bytes, sizeof bytes, text);
+    fputs(bytes, f);
+}
+
+void LogCandidate(const wchar_t* text, const wchar_t* label) {
     if (g_runMemory.enabled && g_runMemory.logMissing) return;
     FILE* f = fopen(kInstallLogPath, "rt");
     if (!f) {
@@ -140,9 +148,9 @@ void LogCandidate(const char* text, const char* label) {
         fputs(IsWow64() ? "Wow64\n" : "x(86)\n", f);
     }
     fputs(g_registry.view64 ? "x64 " : "x32 ", f);
-    fputs(label, f);
+    PutText(label, f);
     fputs("  ", f);
-    fputs(text, f);
+    PutText(text, f);
     fputs("\n", f);
     fclose(f);
 }
@@ -150,31 +158,31 @@ void LogCandidate(const char* text, const char* label) {
 // Ends the (lower-case, full) text before its first path part that is the vendor folder,
 // so that the vendor subfolder the target list appends is not doubled. Only a whole part
 // counts: "\quillen\" or "\tranquil\" is another folder.
-void CutVendorFolder(char* text) {
-    static const char kVendorFolder[] = "quillane";
-    const int length = sizeof kVendorFolder - 1;
-    for (char* part = strchr(text, '\\'); part; part = strchr(part, '\\')) {
+void CutVendorFolder(wchar_t* text) {
+    static const wchar_t kVendorFolder[] = L"quillane";
+    const int length = CountOf(kVendorFolder) - 1;
+    for (wchar_t* part = wcschr(text, '\\'); part; part = wcschr(part, '\\')) {
         ++part;
-        if (strncmp(part, kVendorFolder, length) == 0 && (part[length] == '\\' || part[length] == 0)) {
+        if (wcsncmp(part, kVendorFolder, length) == 0 && (part[length] == '\\' || part[length] == 0)) {
             *part = 0;
             return;
         }
     }
 }
 
-bool IsDriveRoot(const char* text) {
-    return lstrlenA(text) <= 3;
+bool IsDriveRoot(const wchar_t* text) {
+    return lstrlenW(text) <= 3;
 }
 
 // Resolves a probed folder text to its one full form: forward slashes, doubled backslashes,
 // "." and ".." give way, so that every spelling of a folder is listed once and no spelling
 // of a drive root gets through. Only absolute drive paths are taken: a relative text would
 // resolve against whatever folder the last probe left current. Returns false to drop it.
-bool ResolveFullPath(char* text, int capacity) {
-    if (!IsCharAlphaA(text[0]) || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return false;
-    char full[kFolderText];
-    DWORD length = GetFullPathNameA(text, sizeof full, full, nullptr);
-    if (length < 3 || length >= sizeof full || full[1] != ':' || full[2] != '\\') return false;
+bool ResolveFullPath(wchar_t* text, int capacity) {
+    if (!IsCharAlphaW(text[0]) || text[1] != ':' || (text[2] != '\\' && text[2] != '/')) return false;
+    wchar_t full[kFolderText];
+    DWORD length = GetFullPathNameW(text, CountOf(full), full, nullptr);
+    if (length < 3 || length >= CountOf(full) || full[1] != ':' || full[2] != '\\') return false;
     int out = 3;
     for (int in = 3; full[in]; ++in) {
         if (full[in] == '\\' && full[out - 1] == '\\') continue;
@@ -188,20 +196,20 @@ bool ResolveFullPath(char* text, int capacity) {
 // Short names (PROGRA~2) give way to the long ones, so that both spellings are one folder
 // and the "(x86)" rule sees the real name. The folder exists: it was probed. A text whose
 // long form does not fit stays as it is.
-void UseLongForm(char* text, int capacity) {
+void UseLongForm(wchar_t* text, int capacity) {
     // Every short name has a tilde; a text without one is long already, and the file system
     // need not be asked (discovery meets the same folder in thousands of values).
-    if (!strchr(text, '~')) return;
-    char longer[kFolderText];
-    DWORD length = GetLongPathNameA(text, longer, sizeof longer);
+    if (!wcschr(text, '~')) return;
+    wchar_t longer[kFolderText];
+    DWORD length = GetLongPathNameW(text, longer, CountOf(longer));
     // A long form that does not fit the caller's text stays short: cut, it would name
     // another folder (an ancestor, or none).
-    if (length >= 3 && length < sizeof longer && (int)length < capacity && longer[1] == ':' && longer[2] == '\\')
+    if (length >= 3 && length < CountOf(longer) && (int)length < capacity && longer[1] == ':' && longer[2] == '\\')
         CopyText(text, capacity, longer);
 }
 }  // namespace
 
-void AddCandidate(char* text, int capacity, const char* label) {
+void AddCandidate(wchar_t* text, int capacity, const wchar_t* label) {
     if (!ProbeFolder(text) || !ResolveFullPath(text, capacity)) return;
     LogCandidate(text, label);
     UseLongForm(text, capacity);
@@ -212,10 +220,11 @@ void AddCandidate(char* text, int capacity, const char* label) {
     CapitalizeWords(text);
     for (FolderEntry& slot : g_folders.candidates) {
         if (!slot.path[0]) {
-            if (!CopyText(slot.path, sizeof slot.path, text)) slot.path[0] = 0;
+            if (!CopyText(slot.path, CountOf(slot.path), text)) slot.path[0] = 0;
             else slot.registryView64 = g_registry.view64;
             return;
         }
-        if (lstrcmpA(slot.path, text) == 0) return;
+        // The file system compares names regardless of case in every script; so does the list.
+        if (CompareStringOrdinal(slot.path, -1, text, -1, TRUE) == CSTR_EQUAL) return;
     }
 }

@@ -6,7 +6,7 @@ constexpr int kFolderSlots = 20;
 constexpr int kFolderText = 800;
 
 struct FolderEntry {
-    char path[kFolderText];  // empty: free slot
+    wchar_t path[kFolderText];  // empty: free slot
     int useVendorSubfolder;  // non-zero: the target list shows path + "Quillane\"
     int registryView64;      // the registry view flag when the entry was added
     FolderEntry();
@@ -27,12 +27,12 @@ extern const char kInstallLogPath[];
 // a "\quil" vendor folder, trailing backslash, capitalised words) and stores it in the
 // first free candidate slot unless an equal text is stored already. The text changes in
 // place. A folder that does not exist, or has no room for its backslash, is dropped.
-void AddCandidate(char* text, int capacity, const char* label);
+void AddCandidate(wchar_t* text, int capacity, const wchar_t* label);
 
 // Tries the text, then ever shorter prefixes back to its parent folder, as the current
 // directory (a slash separates parts as a backslash does). Returns 1 with the text naming
 // the existing folder, else 0.
-int ProbeFolder(char* text);
+int ProbeFolder(wchar_t* text);
 
 // Turns the run's memory of probes, missing parents and the missing install log on (the
 // default) or off, and forgets what it held. Off, every question goes to the disk: the

@@ -10,4 +10,4 @@ void DiscoverFolders();
 
 // The install folder of a candidate: its folder, with the vendor subfolder when asked.
 // Returns false (item undefined) for an empty slot or an item that does not fit.
-bool ComposeTargetItem(const FolderEntry& entry, char* item, int capacity);
+bool ComposeTargetItem(const FolderEntry& entry, wchar_t* item, int capacity);

@@ -4,13 +4,14 @@ RegistryState g_registry = {0, 0};
 
 namespace {
 constexpr DWORD kNameChars = 256;
-constexpr DWORD kDataBytes = 256;
+constexpr DWORD kDataChars = 256;
+constexpr DWORD kDataBytes = kDataChars * sizeof(wchar_t);
 
 // The registry does not promise a terminator for REG_SZ data; the buffers are larger
-// than the data size passed, so one always fits after the bytes read.
-void TerminateText(char* data, DWORD type, DWORD size) {
-    if (type != REG_SZ) size = 0;
-    data[size < kDataBytes ? size : kDataBytes] = 0;
+// than the data size passed, so one always fits after the characters read.
+void TerminateText(wchar_t* data, DWORD type, DWORD size) {
+    DWORD chars = type == REG_SZ ? size / sizeof(wchar_t) : 0;
+    data[chars < kDataChars ? chars : kDataChars] = 0;
 }
 }  // namespace
 
@@ -22,32 +23,32 @@ REGSAM RegistryAccessMask(int view64) {
 #endif
 }
 
-LONG ReadRegString(HKEY root, const char* keyPath, const char* valueName, char* data) {
+LONG ReadRegString(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, wchar_t* data) {
     HKEY key;
-    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    LONG status = RegOpenKeyExW(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
     if (status != ERROR_SUCCESS) return status;
     DWORD type = REG_SZ, size = kDataBytes;
-    status = RegQueryValueExA(key, valueName, nullptr, &type, (BYTE*)data, &size);
+    status = RegQueryValueExW(key, valueName, nullptr, &type, (BYTE*)data, &size);
     if (status == ERROR_SUCCESS) TerminateText(data, type, size);
     RegCloseKey(key);
     return status;
 }
 
-LONG ReadValueAt(HKEY key, DWORD index, char* name, char* data) {
+LONG ReadValueAt(HKEY key, DWORD index, wchar_t* name, wchar_t* data) {
     DWORD type = REG_SZ, nameSize = kNameChars, size = kDataBytes;
-    LONG status = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, (BYTE*)data, &size);
+    LONG status = RegEnumValueW(key, index, name, &nameSize, nullptr, &type, (BYTE*)data, &size);
     if (status == ERROR_SUCCESS) TerminateText(data, type, size);
     return status;
 }
 
-LONG ReadSubkeyAt(HKEY key, DWORD index, char* name) {
+LONG ReadSubkeyAt(HKEY key, DWORD index, wchar_t* name) {
     DWORD nameSize = kNameChars;
-    return RegEnumKeyExA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    return RegEnumKeyExW(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
 }
 
-LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
+LONG EnumRegValue(HKEY root, const wchar_t* keyPath, wchar_t* name, wchar_t* data) {
     HKEY key;
-    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    LONG status = RegOpenKeyExW(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
     if (status != ERROR_SUCCESS) {
         g_registry.valueCursor = 0;
         return status;
@@ -60,9 +61,9 @@ LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data) {
     return status;
 }
 
-LONG EnumRegSubkey(HKEY root, const char* keyPath, char* name, DWORD index) {
+LONG EnumRegSubkey(HKEY root, const wchar_t* keyPath, wchar_t* name, DWORD index) {
     HKEY key;
-    LONG status = RegOpenKeyExA(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
+    LONG status = RegOpenKeyExW(root, keyPath, 0, RegistryAccessMask(g_registry.view64), &key);
     if (status != ERROR_SUCCESS) return status;
     status = ReadSubkeyAt(key, index, name);
     RegCloseKey(key);

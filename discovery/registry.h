@@ -21,17 +21,17 @@ REGSAM RegistryAccessMask(int view64);
 
 // Reads a REG_SZ value (empty name: the default value). Returns 0 or the failing status;
 // data (kRegText) is the empty text when the value is of another type.
-LONG ReadRegString(HKEY root, const char* keyPath, const char* valueName, char* data);
+LONG ReadRegString(HKEY root, const wchar_t* keyPath, const wchar_t* valueName, wchar_t* data);
 
 // Reads the value at the value cursor and moves the cursor on; any failure but
 // ERROR_MORE_DATA (a value too large to read, passed over) resets the cursor to 0. Returns
 // 0 or the failing status (259 at the end).
-LONG EnumRegValue(HKEY root, const char* keyPath, char* name, char* data);
+LONG EnumRegValue(HKEY root, const wchar_t* keyPath, wchar_t* name, wchar_t* data);
 
 // Reads the name of the subkey at index. Returns 0 or the failing status.
-LONG EnumRegSubkey(HKEY root, const char* keyPath, char* name, DWORD index);
+LONG EnumRegSubkey(HKEY root, const wchar_t* keyPath, wchar_t* name, DWORD index);
 
 // The same two reads on a key that is open already (a walk that holds its keys): the
 // value at index, with the data's terminator handled as above, and the subkey at index.
-LONG ReadValueAt(HKEY key, DWORD index, char* name, char* data);
-LONG ReadSubkeyAt(HKEY key, DWORD index, char* name);
+LONG ReadValueAt(HKEY key, DWORD index, wchar_t* name, wchar_t* data);
+LONG ReadSubkeyAt(HKEY key, DWORD index, wchar_t* name);

@@ -6,17 +6,17 @@
 
 // The texts of one walk; the key path is the one the walk is in.
 struct ScanTexts {
-    char keyPath[kRegText];
-    char name[kRegText];
-    char data[kRegText];
-    char subkey[kRegText];
-    char label[kRegText];
+    wchar_t keyPath[kRegText];
+    wchar_t name[kRegText];
+    wchar_t data[kRegText];
+    wchar_t subkey[kRegText];
+    wchar_t label[kRegText];
 };
 
 // Whether the value just read names a plug-in folder: a drive path (leading non-letters
 // stripped from the data in place) in a key whose path, lower-cased in place, contains
 // filterWord, and whose path or lower-cased value name says "plug" or "directory1..3".
-bool LooksLikePluginValue(ScanTexts& t, const char* filterWord);
+bool LooksLikePluginValue(ScanTexts& t, const wchar_t* filterWord);
 
 // label = hive, key path and value name, each followed by two spaces (cut to fit).
-void BuildLabel(ScanTexts& t, const char* hive);
+void BuildLabel(ScanTexts& t, const wchar_t* hive);

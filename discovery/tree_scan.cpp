@@ -9,10 +9,10 @@
 #include "discovery/registry.h"
 #include "discovery/wow64.h"
 
-int KeyPathStack::Push(char* keyPath, int capacity, const char* name, int* index) {
+int KeyPathStack::Push(wchar_t* keyPath, int capacity, const wchar_t* name, int* index) {
     if (depth >= kMaxDepth - 1) return 0;
-    int length = lstrlenA(keyPath);
-    if (length + 1 + lstrlenA(name) >= capacity) return 0;
+    int length = lstrlenW(keyPath);
+    if (length + 1 + lstrlenW(name) >= capacity) return 0;
     ++depth;
     savedIndex[depth] = *index;
     savedLength[depth] = length;
@@ -22,7 +22,7 @@ int KeyPathStack::Push(char* keyPath, int capacity, const char* name, int* index
     return 1;
 }
 
-int KeyPathStack::Pop(char* keyPath) {
+int KeyPathStack::Pop(wchar_t* keyPath) {
     if (depth < 0) {
         depth = -1;
         return -1;
@@ -31,38 +31,38 @@ int KeyPathStack::Pop(char* keyPath) {
     return savedIndex[depth--];
 }
 
-bool LooksLikePluginValue(ScanTexts& t, const char* filterWord) {
+bool LooksLikePluginValue(ScanTexts& t, const wchar_t* filterWord) {
     if (!t.data[0]) return false;
     StripLeadingNonLetters(t.data);
     if (!t.data[0] || t.data[1] != ':') return false;
     LowerAscii(t.keyPath);
-    if (!strstr(t.keyPath, filterWord)) return false;
-    if (strstr(t.keyPath, "plug")) return true;
+    if (!wcsstr(t.keyPath, filterWord)) return false;
+    if (wcsstr(t.keyPath, L"plug")) return true;
     LowerAscii(t.name);
-    return strstr(t.name, "plug") || strstr(t.name, "directory1") || strstr(t.name, "directory2") ||
-           strstr(t.name, "directory3");
+    return wcsstr(t.name, L"plug") || wcsstr(t.name, L"directory1") || wcsstr(t.name, L"directory2") ||
+           wcsstr(t.name, L"directory3");
 }
 
-void BuildLabel(ScanTexts& t, const char* hive) {
-    const char* parts[] = {hive, t.keyPath, t.name};
+void BuildLabel(ScanTexts& t, const wchar_t* hive) {
+    const wchar_t* parts[] = {hive, t.keyPath, t.name};
     t.label[0] = 0;
-    for (const char* part : parts) {
-        AppendText(t.label, sizeof t.label, part);
-        AppendText(t.label, sizeof t.label, "  ");
+    for (const wchar_t* part : parts) {
+        AppendText(t.label, CountOf(t.label), part);
+        AppendText(t.label, CountOf(t.label), L"  ");
     }
 }
 
 namespace {
 // Every key is opened once, relative to its parent, and held while its values and
 // subkeys are read: one open and one close per key instead of one per value and subkey.
-void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, const char* vendorWord,
-              const char* filterWord) {
+void ScanRoot(HKEY root, const wchar_t* hive, ScanTexts& t, const wchar_t* baseWord, const wchar_t* vendorWord,
+              const wchar_t* filterWord) {
     KeyPathStack stack;
     t.keyPath[0] = 0;
-    if (!JoinPath(t.keyPath, sizeof t.keyPath, vendorWord, baseWord)) return;
+    if (!JoinPath(t.keyPath, CountOf(t.keyPath), vendorWord, baseWord)) return;
     const REGSAM access = RegistryAccessMask(g_registry.view64);
     HKEY held[kStackLevels + 1];  // held[0] the start key, held[d + 1] the key at stack depth d
-    if (RegOpenKeyExA(root, t.keyPath, 0, access, &held[0]) != ERROR_SUCCESS) held[0] = nullptr;
+    if (RegOpenKeyExW(root, t.keyPath, 0, access, &held[0]) != ERROR_SUCCESS) held[0] = nullptr;
     int index = 0;
     for (;;) {
         HKEY key = held[stack.depth + 1];
@@ -74,7 +74,7 @@ void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, c
             if (status != ERROR_SUCCESS) break;
             if (!LooksLikePluginValue(t, filterWord)) continue;
             BuildLabel(t, hive);
-            AddCandidate(t.data, sizeof t.data, t.label);
+            AddCandidate(t.data, CountOf(t.data), t.label);
         }
         // Then its subkeys; a subkey too deep or too long to enter is skipped whole.
         for (;;) {
@@ -85,9 +85,9 @@ void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, c
                 continue;
             }
             if (status == ERROR_SUCCESS) {
-                if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) {
+                if (stack.Push(t.keyPath, CountOf(t.keyPath), t.subkey, &index)) {
                     HKEY child;
-                    held[stack.depth + 1] = RegOpenKeyExA(key, t.subkey, 0, access, &child) == ERROR_SUCCESS ? child : nullptr;
+                    held[stack.depth + 1] = RegOpenKeyExW(key, t.subkey, 0, access, &child) == ERROR_SUCCESS ? child : nullptr;
                     break;
                 }
                 ++index;
@@ -102,23 +102,23 @@ void ScanRoot(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, c
 }
 }  // namespace
 
-void ScanRegistryTree(const char* baseWord, const char* vendorWord, const char* filterWord) {
+void ScanRegistryTree(const wchar_t* baseWord, const wchar_t* vendorWord, const wchar_t* filterWord) {
     ScanTexts t;
-    ScanRoot(HKEY_CURRENT_USER, "HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
-    ScanRoot(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
+    ScanRoot(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
+    ScanRoot(HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
 }
 
 
-void ScanEditorTrees(void (*scan)(const char*, const char*, const char*)) {
+void ScanEditorTrees(void (*scan)(const wchar_t*, const wchar_t*, const wchar_t*)) {
     g_registry.view64 = 0;
-    scan("software", "quillane", "");
+    scan(L"software", L"quillane", L"");
     if (IsWow64()) {
         g_registry.view64 = 1;
-        scan("software", "adobe", "photoshop");
+        scan(L"software", L"adobe", L"photoshop");
     }
     g_registry.view64 = 0;
-    scan("software", "adobe", "photoshop");
-    scan("software", "corel", "paint");
-    scan("software", "jasc", "paint");
-    scan("software", "xara", "xarax");
+    scan(L"software", L"adobe", L"photoshop");
+    scan(L"software", L"corel", L"paint");
+    scan(L"software", L"jasc", L"paint");
+    scan(L"software", L"xara", L"xarax");
 }

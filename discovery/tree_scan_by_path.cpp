@@ -10,11 +10,11 @@
 
 namespace {
 // The same walk over the by-path primitives: every value and subkey read opens its key.
-void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseWord, const char* vendorWord,
-                    const char* filterWord) {
+void ScanRootByPath(HKEY root, const wchar_t* hive, ScanTexts& t, const wchar_t* baseWord, const wchar_t* vendorWord,
+                    const wchar_t* filterWord) {
     KeyPathStack stack;
     t.keyPath[0] = 0;
-    if (!JoinPath(t.keyPath, sizeof t.keyPath, vendorWord, baseWord)) return;
+    if (!JoinPath(t.keyPath, CountOf(t.keyPath), vendorWord, baseWord)) return;
     int index = 0;
     for (;;) {
         for (;;) {
@@ -23,7 +23,7 @@ void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseW
             if (status != ERROR_SUCCESS) break;
             if (!LooksLikePluginValue(t, filterWord)) continue;
             BuildLabel(t, hive);
-            AddCandidate(t.data, sizeof t.data, t.label);
+            AddCandidate(t.data, CountOf(t.data), t.label);
         }
         for (;;) {
             LONG status = EnumRegSubkey(root, t.keyPath, t.subkey, index);
@@ -32,7 +32,7 @@ void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseW
                 continue;
             }
             if (status == ERROR_SUCCESS) {
-                if (stack.Push(t.keyPath, sizeof t.keyPath, t.subkey, &index)) break;
+                if (stack.Push(t.keyPath, CountOf(t.keyPath), t.subkey, &index)) break;
                 ++index;
                 continue;
             }
@@ -44,8 +44,8 @@ void ScanRootByPath(HKEY root, const char* hive, ScanTexts& t, const char* baseW
 }
 }  // namespace
 
-void ScanRegistryTreeByPath(const char* baseWord, const char* vendorWord, const char* filterWord) {
+void ScanRegistryTreeByPath(const wchar_t* baseWord, const wchar_t* vendorWord, const wchar_t* filterWord) {
     ScanTexts t;
-    ScanRootByPath(HKEY_CURRENT_USER, "HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
-    ScanRootByPath(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
+    ScanRootByPath(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER ", t, baseWord, vendorWord, filterWord);
+    ScanRootByPath(HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", t, baseWord, vendorWord, filterWord);
 }

@@ -25,9 +25,9 @@ MadeLevels g_made;
 // keeps what each resolved to once made: a plain folder, no link. The folder itself is made
 // by the open that holds it. Returns false, the last error saying why, when a level cannot
 // be made.
-bool MakeMissingParents(const char* folder) {
+bool MakeMissingParents(const wchar_t* folder) {
     g_made.count = 0;
-    int length = lstrlenA(folder);
+    int length = lstrlenW(folder);
     // Levels start after the root: "C:\" or "\\server\share\".
     int start = 3;
     if (folder[0] == '\\' && folder[1] == '\\') {
@@ -38,10 +38,10 @@ bool MakeMissingParents(const char* folder) {
     for (int i = start; i < length - 1; ++i) {
         if (folder[i] != '\\') continue;
         MadeFolder level = {};
-        lstrcpynA(level.path, folder, i + 2);
-        if (GetFileAttributesA(level.path) != INVALID_FILE_ATTRIBUTES) continue;
-        if (!CreateDirectoryA(level.path, nullptr)) return false;
-        HANDLE handle = CreateFileA(level.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        lstrcpynW(level.path, folder, i + 2);
+        if (GetFileAttributesW(level.path) != INVALID_FILE_ATTRIBUTES) continue;
+        if (!CreateDirectoryW(level.path, nullptr)) return false;
+        HANDLE handle = CreateFileW(level.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         BY_HANDLE_FILE_INFORMATION info;
@@ -77,16 +77,16 @@ void RemoveMadeLevels() {
 InstallResult InstallIntoTarget(bool create) {
     g_deploy.outcome.Clear();
     g_made.count = 0;
-    g_journal.Line("Installing into: ", g_deploy.targetFolder);
+    g_journal.Line(L"Installing into: ", g_deploy.targetFolder);
     // Held from here to the end of the install: every file goes in relative to it. Every
     // missing level is made; a level made now is never one that was swapped for a link.
     if (create && !MakeMissingParents(g_deploy.targetFolder)) {
-        g_journal.Failure("Could not create the folder ", g_deploy.targetFolder, GetLastError());
+        g_journal.Failure(L"Could not create the folder ", g_deploy.targetFolder, GetLastError());
         RemoveMadeLevels();
         return kFolderUnusable;
     }
     if (!OpenTargetFolder(create ? 1 : 0)) {
-        g_journal.Failure("Could not create or open the folder ", g_deploy.targetFolder, GetLastError());
+        g_journal.Failure(L"Could not create or open the folder ", g_deploy.targetFolder, GetLastError());
         RemoveMadeLevels();
         return kFolderUnusable;
     }
@@ -94,7 +94,7 @@ InstallResult InstallIntoTarget(bool create) {
         CloseTargetFolder(1);
         RemoveMadeLevels();
         SetLastError(ERROR_PATH_NOT_FOUND);
-        g_journal.Failure("The folder was moved or replaced while setup made it: ", g_deploy.targetFolder,
+        g_journal.Failure(L"The folder was moved or replaced while setup made it: ", g_deploy.targetFolder,
                           ERROR_PATH_NOT_FOUND);
         return kFolderUnusable;
     }
@@ -107,7 +107,7 @@ InstallResult InstallIntoTarget(bool create) {
     bool keep = !outcome.failed || outcome.fileCount > 0;
     if (g_deploy.folder.made && keep && g_made.count < kMadeLevels) {
         MadeFolder& target = g_made.levels[g_made.count++];
-        CopyText(target.path, sizeof target.path, g_deploy.targetFolder);
+        CopyText(target.path, CountOf(target.path), g_deploy.targetFolder);
         lstrcpynW(target.finalPath, g_deploy.folder.finalPath, MAX_PATH * 2);
     }
     CloseTargetFolder(outcome.failed != 0);
@@ -119,13 +119,13 @@ InstallResult InstallIntoTarget(bool create) {
     // write, so that a removal can take it.
     bool removable = true;
     if (!RecordFolder(g_deploy.targetFolder, outcome, outcome.failed == 0)) {
-        g_journal.Failure("Could not record the files written in ", g_deploy.targetFolder, GetLastError());
+        g_journal.Failure(L"Could not record the files written in ", g_deploy.targetFolder, GetLastError());
         removable = false;
     }
     for (int i = 0; i < g_made.count; ++i)
         if (!RecordMadeFolder(g_made.levels[i])) removable = false;
     if (!WriteUninstaller()) {
-        g_journal.Failure("Could not write the uninstaller and its entry", "", GetLastError());
+        g_journal.Failure(L"Could not write the uninstaller and its entry", L"", GetLastError());
         removable = false;
     }
     if (outcome.failed) return kInstallFailed;

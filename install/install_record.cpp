@@ -4,23 +4,23 @@
 
 #include "discovery/path_text.h"
 
-#define RECORD_PARENT "Software\\" VENDOR_COMPANY
-#define RECORD_LEAF PRODUCT_NAME " setup"
+#define RECORD_PARENT L"Software\\" VENDOR_COMPANY
+#define RECORD_LEAF L"" PRODUCT_NAME " setup"
 
-const char kRecordKey[] = RECORD_PARENT "\\" RECORD_LEAF;
+const wchar_t kRecordKey[] = RECORD_PARENT "\\" RECORD_LEAF;
 
 namespace {
 
 // SYSTEM and administrators may change the record; everyone else may read it. Protected:
 // nothing looser is inherited from a vendor key that predates the setup.
-const char kRecordSecurity[] = "O:BAD:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OICI;KR;;;WD)";
+const wchar_t kRecordSecurity[] = L"O:BAD:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OICI;KR;;;WD)";
 
 // Who may change the record: SYSTEM, administrators, TrustedInstaller.
 bool MayChangeRecord(PSID sid) {
     if (!sid || !IsValidSid(sid)) return false;
     if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
     PSID trustedInstaller = nullptr;
-    bool same = ConvertStringSidToSidA("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+    bool same = ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
                                        &trustedInstaller) &&
                 EqualSid(sid, trustedInstaller);
     if (trustedInstaller) LocalFree(trustedInstaller);
@@ -67,9 +67,9 @@ bool OnlyAdministratorsWrite(HKEY key) {
 }
 
 // Whether the key at the path is a registry link (to anywhere else).
-bool IsLink(const char* path) {
+bool IsLink(const wchar_t* path) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView, &key) !=
         ERROR_SUCCESS)
         return false;
     DWORD type = 0;
@@ -80,10 +80,10 @@ bool IsLink(const char* path) {
 }
 
 // Checks the key at the path: no link, only administrators may change it.
-bool TrustedKey(const char* path) {
+bool TrustedKey(const wchar_t* path) {
     if (IsLink(path)) return false;
     HKEY key;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, READ_CONTROL | kMachineView, &key);
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, READ_CONTROL | kMachineView, &key);
     if (status != ERROR_SUCCESS) return false;
     bool trusted = OnlyAdministratorsWrite(key);
     RegCloseKey(key);
@@ -93,13 +93,13 @@ bool TrustedKey(const char* path) {
 // Makes the record's key, when missing, with its own security; then checks it.
 bool CreateTrustedRecordKey() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kRecordSecurity, SDDL_REVISION_1, &descriptor,
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kRecordSecurity, SDDL_REVISION_1, &descriptor,
                                                               nullptr))
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
     HKEY key = nullptr;
     DWORD disposition = 0;
-    LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0,
+    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0,
                                   KEY_READ | WRITE_DAC | WRITE_OWNER | kMachineView, &attributes, &key, &disposition);
     // Set once more on a key made now: not every registry takes it from the creation.
     if (status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
@@ -123,14 +123,14 @@ bool CreateTrustedRecordKey() {
 struct RecordKey {
     HKEY key = nullptr;
     bool missing = false;  // opening only: the subkey (or the whole record) is not there
-    RecordKey(const char* part, bool create) {
-        char path[200];
-        CopyText(path, sizeof path, kRecordKey);
-        AppendText(path, sizeof path, "\\");
-        AppendText(path, sizeof path, part);
+    RecordKey(const wchar_t* part, bool create) {
+        wchar_t path[200];
+        CopyText(path, CountOf(path), kRecordKey);
+        AppendText(path, CountOf(path), L"\\");
+        AppendText(path, CountOf(path), part);
         if (create) {
             if (!CreateTrustedRecordKey()) return;
-            LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+            LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
                                           KEY_READ | KEY_WRITE | kMachineView, nullptr, &key, nullptr);
             if (status != ERROR_SUCCESS) {
                 key = nullptr;
@@ -139,7 +139,7 @@ struct RecordKey {
             }
         } else {
             if (!RecordTrusted()) return;
-            LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key);
+            LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key);
             if (status != ERROR_SUCCESS) {
                 key = nullptr;
                 missing = status == ERROR_FILE_NOT_FOUND;
@@ -162,9 +162,9 @@ struct RecordKey {
     RecordKey& operator=(const RecordKey&) = delete;
     // The value name at index (kPathText), or false at the end. *failed tells an error
     // from the end.
-    bool NameAt(DWORD index, char* name, bool* failed = nullptr) {
+    bool NameAt(DWORD index, wchar_t* name, bool* failed = nullptr) {
         DWORD size = kPathText;
-        LONG status = key ? RegEnumValueA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr)
+        LONG status = key ? RegEnumValueW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr)
                           : ERROR_NO_MORE_ITEMS;
         if (failed && status != ERROR_SUCCESS && status != ERROR_NO_MORE_ITEMS) *failed = true;
         return status == ERROR_SUCCESS;
@@ -173,57 +173,57 @@ struct RecordKey {
     bool Readable() const { return key || missing; }
 };
 
-const char kFiles[] = "Files", kAside[] = "Aside", kMade[] = "Made folders";
+const wchar_t kFiles[] = L"Files", kAside[] = L"Aside", kMade[] = L"Made folders";
 
 // Whether path names a file directly in folder (letter case aside).
-bool DirectlyIn(const char* path, const char* folder) {
-    char parent[kPathText];
-    CopyText(parent, sizeof parent, path);
-    return lstrcmpiA(CutAfterLast(parent, '\\'), folder) == 0;
+bool DirectlyIn(const wchar_t* path, const wchar_t* folder) {
+    wchar_t parent[kPathText];
+    CopyText(parent, CountOf(parent), path);
+    return lstrcmpiW(CutAfterLast(parent, '\\'), folder) == 0;
 }
 
-void DeleteValue(const char* part, const char* name) {
+void DeleteValue(const wchar_t* part, const wchar_t* name) {
     RecordKey record(part, false);
-    if (record.key) RegDeleteValueA(record.key, name);
+    if (record.key) RegDeleteValueW(record.key, name);
 }
 
 // "size hash", or "size" alone when the hash is unknown.
-bool SetSizeAndHash(HKEY key, const char* name, ULONGLONG size, const char* hash) {
-    char line[kHashText + 32];
-    wsprintfA(line, "%lu", (DWORD)size);
-    if (size >> 32) wsprintfA(line, "%lu%09lu", (DWORD)(size / 1000000000), (DWORD)(size % 1000000000));
+bool SetSizeAndHash(HKEY key, const wchar_t* name, ULONGLONG size, const wchar_t* hash) {
+    wchar_t line[kHashText + 32];
+    wsprintfW(line, L"%lu", (DWORD)size);
+    if (size >> 32) wsprintfW(line, L"%lu%09lu", (DWORD)(size / 1000000000), (DWORD)(size % 1000000000));
     if (hash[0]) {
-        AppendText(line, sizeof line, " ");
-        AppendText(line, sizeof line, hash);
+        AppendText(line, CountOf(line), L" ");
+        AppendText(line, CountOf(line), hash);
     }
-    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)line, lstrlenA(line) + 1) == ERROR_SUCCESS;
+    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)line, (lstrlenW(line) + 1) * sizeof(wchar_t)) == ERROR_SUCCESS;
 }
 
 // The "size hash" lines of a part, every one of them: a line that cannot be read comes
 // with an empty hash.
-bool ReadSizesAndHashes(const char* part, RecordList<RecordedFile>* out) {
+bool ReadSizesAndHashes(const wchar_t* part, RecordList<RecordedFile>* out) {
     RecordKey record(part, false);
     if (!record.Readable()) return false;
     bool failed = false;
-    char name[kPathText];
+    wchar_t name[kPathText];
     for (DWORD index = 0; record.NameAt(index, name, &failed); ++index) {
         RecordedFile* file = out->Add();
         if (!file) return false;
-        CopyText(file->path, sizeof file->path, name);
-        char line[kHashText + 32] = "";
-        DWORD type = 0, size = sizeof line - 1;
-        if (RegQueryValueExA(record.key, name, nullptr, &type, (BYTE*)line, &size) != ERROR_SUCCESS ||
+        CopyText(file->path, CountOf(file->path), name);
+        wchar_t line[kHashText + 32] = L"";
+        DWORD type = 0, size = (CountOf(line) - 1) * sizeof(wchar_t);
+        if (RegQueryValueExW(record.key, name, nullptr, &type, (BYTE*)line, &size) != ERROR_SUCCESS ||
             type != REG_SZ)
             continue;
-        line[size < sizeof line ? size : sizeof line - 1] = 0;
-        const char* p = line;
+        line[size / sizeof(wchar_t)] = 0;
+        const wchar_t* p = line;
         for (; *p >= '0' && *p <= '9'; ++p)
             file->size = file->size * 10 + (ULONGLONG)(*p - '0');
-        if (p == line || *p != ' ' || lstrlenA(p + 1) != kHashText - 1) continue;
+        if (p == line || *p != ' ' || lstrlenW(p + 1) != kHashText - 1) continue;
         bool hex = true;
-        for (const char* h = p + 1; *h; ++h)
+        for (const wchar_t* h = p + 1; *h; ++h)
             hex = hex && ((*h >= '0' && *h <= '9') || (*h >= 'A' && *h <= 'F') || (*h >= 'a' && *h <= 'f'));
-        if (hex) CopyText(file->hash, sizeof file->hash, p + 1);
+        if (hex) CopyText(file->hash, CountOf(file->hash), p + 1);
     }
     return !failed;
 }
@@ -232,7 +232,7 @@ bool ReadSizesAndHashes(const char* part, RecordList<RecordedFile>* out) {
 
 bool RecordTrusted() {
     HKEY key;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView,
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView,
                                 &key);
     if (status == ERROR_FILE_NOT_FOUND) return true;
     if (status == ERROR_SUCCESS) RegCloseKey(key);
@@ -243,15 +243,15 @@ bool RecordTrusted() {
     return true;
 }
 
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete) {
+bool RecordFolder(const wchar_t* folder, const DeployOutcome& outcome, bool complete) {
     RecordKey files(kFiles, true);
     if (!files.key) return false;
     // The folder's earlier lines go first; deleting shifts the indices, so look again.
-    char name[kPathText];
+    wchar_t name[kPathText];
     if (complete) {
         for (DWORD index = 0; files.NameAt(index, name);) {
             if (DirectlyIn(name, folder))
-                RegDeleteValueA(files.key, name);
+                RegDeleteValueW(files.key, name);
             else
                 ++index;
         }
@@ -260,9 +260,9 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complet
     for (int i = 0; i < outcome.fileCount; ++i) {
         const WrittenFile& file = outcome.files[i];
         // Taken once: a stored build's was checked when it was expanded.
-        char hash[kHashText];
+        wchar_t hash[kHashText];
         if (file.hash[0])
-            CopyText(hash, sizeof hash, file.hash);
+            CopyText(hash, CountOf(hash), file.hash);
         else if (!HashBytes(file.bytes, file.size, hash)) {
             ok = false;
             continue;
@@ -276,11 +276,10 @@ bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complet
 
 bool RecordMadeFolder(const MadeFolder& folder) {
     RecordKey made(kMade, true);
-    WCHAR wideName[kPathText];
     // Binary, not a text: the discovery walks this tree for folder texts, and must not
     // take the record's own lines for an editor's plug-in folder.
-    return made.key && MultiByteToWideChar(CP_ACP, 0, folder.path, -1, wideName, kPathText) &&
-           RegSetValueExW(made.key, wideName, 0, REG_BINARY, (const BYTE*)folder.finalPath,
+    return made.key &&
+           RegSetValueExW(made.key, folder.path, 0, REG_BINARY, (const BYTE*)folder.finalPath,
                           (DWORD)(lstrlenW(folder.finalPath) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
 }
 
@@ -288,19 +287,19 @@ bool ReadRecordedFiles(RecordList<RecordedFile>* files) {
     return ReadSizesAndHashes(kFiles, files);
 }
 
-void ForgetFile(const char* path) {
+void ForgetFile(const wchar_t* path) {
     DeleteValue(kFiles, path);
 }
 
-void RecordAside(const char* folder, const AsideFile& aside) {
-    char path[kPathText];
-    CopyText(path, sizeof path, folder);
-    AppendText(path, sizeof path, aside.name);
+void RecordAside(const wchar_t* folder, const AsideFile& aside) {
+    wchar_t path[kPathText];
+    CopyText(path, CountOf(path), folder);
+    AppendText(path, CountOf(path), aside.name);
     RecordKey record(kAside, true);
     if (record.key) SetSizeAndHash(record.key, path, aside.size, aside.hash);
 }
 
-void ForgetAside(const char* path) {
+void ForgetAside(const wchar_t* path) {
     DeleteValue(kAside, path);
 }
 
@@ -308,7 +307,7 @@ bool ReadAsides(RecordList<RecordedFile>* asides) {
     return ReadSizesAndHashes(kAside, asides);
 }
 
-void ForgetMadeFolder(const char* folder) {
+void ForgetMadeFolder(const wchar_t* folder) {
     DeleteValue(kMade, folder);
 }
 
@@ -316,15 +315,13 @@ bool ReadMadeFolders(RecordList<MadeFolder>* folders) {
     RecordKey record(kMade, false);
     if (!record.Readable()) return false;
     bool failed = false;
-    char name[kPathText];
+    wchar_t name[kPathText];
     for (DWORD index = 0; record.NameAt(index, name, &failed); ++index) {
         MadeFolder* folder = folders->Add();
         if (!folder) return false;
-        CopyText(folder->path, sizeof folder->path, name);
-        WCHAR wideName[kPathText];
+        CopyText(folder->path, CountOf(folder->path), name);
         DWORD type = 0, size = sizeof folder->finalPath - sizeof(WCHAR);
-        if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, kPathText) ||
-            RegQueryValueExW(record.key, wideName, nullptr, &type, (BYTE*)folder->finalPath, &size) !=
+        if (RegQueryValueExW(record.key, name, nullptr, &type, (BYTE*)folder->finalPath, &size) !=
                 ERROR_SUCCESS ||
             type != REG_BINARY)
             folder->finalPath[0] = 0;  // a line of an older setup, or none that can be read
@@ -346,10 +343,10 @@ DWORD RecordedKilobytes() {
 void DeleteRecord() {
     // RegDeleteTree takes no view: open the parent in the record's view and delete below it.
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RECORD_PARENT, 0, KEY_ALL_ACCESS | kMachineView, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, RECORD_PARENT, 0, KEY_ALL_ACCESS | kMachineView, &key) !=
         ERROR_SUCCESS)
         return;
-    RegDeleteTreeA(key, RECORD_LEAF);
-    RegDeleteKeyExA(key, RECORD_LEAF, kMachineView, 0);
+    RegDeleteTreeW(key, RECORD_LEAF);
+    RegDeleteKeyExW(key, RECORD_LEAF, kMachineView, 0);
     RegCloseKey(key);
 }

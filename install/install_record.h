@@ -21,14 +21,14 @@ constexpr REGSAM kMachineView = 0;
 // A recorded file (or an old plug-in aside): hash empty when its line cannot be read, and
 // such a file is never deleted.
 struct RecordedFile {
-    char path[kPathText];
+    wchar_t path[kPathText];
     ULONGLONG size;
-    char hash[kHashText];
+    wchar_t hash[kHashText];
 };
 
 // A folder an install made, and the final path it resolved to then.
 struct MadeFolder {
-    char path[kPathText];
+    wchar_t path[kPathText];
     WCHAR finalPath[MAX_PATH * 2];  // empty when the record does not say: then it is kept
 };
 
@@ -69,7 +69,7 @@ bool RecordTrusted();
 // others stay (their files are as they were). Asides go into the record with their size
 // and hash. Returns false, the last error saying why, when the record cannot be written or is
 // not trusted.
-bool RecordFolder(const char* folder, const DeployOutcome& outcome, bool complete);
+bool RecordFolder(const wchar_t* folder, const DeployOutcome& outcome, bool complete);
 
 // A folder an install made, with the final path it resolved to then. Returns false when
 // the record cannot be written or is not trusted.
@@ -80,16 +80,16 @@ bool RecordMadeFolder(const MadeFolder& folder);
 bool ReadRecordedFiles(RecordList<RecordedFile>* files);
 
 // Drops one file's line.
-void ForgetFile(const char* path);
+void ForgetFile(const wchar_t* path);
 
 // Old plug-ins renamed aside and deleted at the next restart: recorded by folder (ending
 // with a backslash), name, size and hash; forgotten and read back by full path.
-void RecordAside(const char* folder, const AsideFile& aside);
-void ForgetAside(const char* path);
+void RecordAside(const wchar_t* folder, const AsideFile& aside);
+void ForgetAside(const wchar_t* path);
 bool ReadAsides(RecordList<RecordedFile>* asides);
 
 // The folders the installs made (ending with a backslash): forgetting one, reading them all.
-void ForgetMadeFolder(const char* folder);
+void ForgetMadeFolder(const wchar_t* folder);
 bool ReadMadeFolders(RecordList<MadeFolder>* folders);
 
 // Total size of the recorded files in KB, rounded up (Apps & features' EstimatedSize).
@@ -99,4 +99,4 @@ DWORD RecordedKilobytes();
 void DeleteRecord();
 
 // The record's key, below HKEY_LOCAL_MACHINE\Software (tests read it).
-extern const char kRecordKey[];
+extern const wchar_t kRecordKey[];

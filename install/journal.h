@@ -5,12 +5,12 @@
 #include <windows.h>
 
 struct Journal {
-    void (*line)(const char* text, const char* more);                  // the two texts, one line
-    void (*failure)(const char* text, const char* what, DWORD error);  // the texts and the error
-    void Line(const char* text, const char* more = "") const {
+    void (*line)(const wchar_t* text, const wchar_t* more);                  // the two texts, one line
+    void (*failure)(const wchar_t* text, const wchar_t* what, DWORD error);  // the texts and the error
+    void Line(const wchar_t* text, const wchar_t* more = L"") const {
         if (line) line(text, more);
     }
-    void Failure(const char* text, const char* what, DWORD error) const {
+    void Failure(const wchar_t* text, const wchar_t* what, DWORD error) const {
         if (failure) failure(text, what, error);
     }
 };

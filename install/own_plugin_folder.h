@@ -7,4 +7,4 @@
 // build setting below it. From the machine's registry, never from the environment, which the
 // user who starts the setup may have changed. Returns false when it cannot be found or
 // does not fit.
-bool OwnPluginFolder(char* folder, int capacity);
+bool OwnPluginFolder(wchar_t* folder, int capacity);

@@ -6,29 +6,29 @@
 #include "install/journal.h"
 #include "install/uninstall_entry.h"
 
-void RemovalLines::Add(const char* line, const char* more) {
-    AppendText(text, sizeof text, line);
-    AppendText(text, sizeof text, more);
-    AppendText(text, sizeof text, "\n");
+void RemovalLines::Add(const wchar_t* line, const wchar_t* more) {
+    AppendText(text, CountOf(text), line);
+    AppendText(text, CountOf(text), more);
+    AppendText(text, CountOf(text), L"\n");
 }
 
 namespace {
 
 // The folder part of a path (ending with its backslash) and the file name.
-void SplitPath(const char* path, char* folder, int capacity, const char** name) {
+void SplitPath(const wchar_t* path, wchar_t* folder, int capacity, const wchar_t** name) {
     CopyText(folder, capacity, path);
-    *name = path + lstrlenA(CutAfterLast(folder, '\\'));
+    *name = path + lstrlenW(CutAfterLast(folder, '\\'));
 }
 
 void RemoveOne(const RecordedFile& file, RemovalOutcome* outcome) {
-    char folder[kPathText];
-    const char* name;
-    SplitPath(file.path, folder, sizeof folder, &name);
+    wchar_t folder[kPathText];
+    const wchar_t* name;
+    SplitPath(file.path, folder, CountOf(folder), &name);
     if (!file.hash[0]) {
         // A line that cannot be read names nothing that may be deleted.
-        outcome->kept.Add("    its line in the record cannot be read: ", file.path);
+        outcome->kept.Add(L"    its line in the record cannot be read: ", file.path);
         ++outcome->keptCount;
-        g_journal.Line("Kept, its line in the record cannot be read: ", file.path);
+        g_journal.Line(L"Kept, its line in the record cannot be read: ", file.path);
         return;
     }
     HeldFolder held;
@@ -47,33 +47,33 @@ void RemoveOne(const RecordedFile& file, RemovalOutcome* outcome) {
         case kRemoved:
         case kRemoveGone:
             ForgetFile(file.path);
-            outcome->removed.Add("    ", file.path);
+            outcome->removed.Add(L"    ", file.path);
             ++outcome->removedCount;
-            g_journal.Line(result == kRemoved ? "Removed: " : "Already gone: ", file.path);
+            g_journal.Line(result == kRemoved ? L"Removed: " : L"Already gone: ", file.path);
             break;
         case kRemovedAtRestart: {
             ForgetFile(file.path);
             RecordAside(folder, aside);
-            outcome->restart.Add("    ", file.path);
+            outcome->restart.Add(L"    ", file.path);
             ++outcome->restartCount;
-            g_journal.Line("In use, renamed aside and removed at the next restart: ", file.path);
+            g_journal.Line(L"In use, renamed aside and removed at the next restart: ", file.path);
             break;
         }
         case kRemoveChanged:
-            outcome->kept.Add("    changed since it was installed: ", file.path);
+            outcome->kept.Add(L"    changed since it was installed: ", file.path);
             ++outcome->keptCount;
-            g_journal.Line("Kept, changed since it was installed: ", file.path);
+            g_journal.Line(L"Kept, changed since it was installed: ", file.path);
             break;
         case kRemoveInUse:
-            outcome->kept.Add("    in use by a program that does not let it go: ", file.path);
+            outcome->kept.Add(L"    in use by a program that does not let it go: ", file.path);
             ++outcome->keptCount;
-            g_journal.Failure("Kept, in use: ", file.path, error);
+            g_journal.Failure(L"Kept, in use: ", file.path, error);
             break;
         case kRemoveFailed:
             outcome->kept.Add(
-                error == ERROR_FILE_READ_ONLY ? "    read-only: " : "    could not be removed: ", file.path);
+                error == ERROR_FILE_READ_ONLY ? L"    read-only: " : L"    could not be removed: ", file.path);
             ++outcome->keptCount;
-            g_journal.Failure("Kept: ", file.path, error);
+            g_journal.Failure(L"Kept: ", file.path, error);
             break;
     }
 }
@@ -88,7 +88,7 @@ void RemoveMadeFolders() {
     ReadRecordedFiles(&kept);
     // Deepest first: a folder made inside another made one goes before it.
     for (int i = 1; i < folders.count; ++i)
-        for (int j = i; j > 0 && lstrlenA(folders.items[j].path) > lstrlenA(folders.items[j - 1].path); --j) {
+        for (int j = i; j > 0 && lstrlenW(folders.items[j].path) > lstrlenW(folders.items[j - 1].path); --j) {
             MadeFolder swap = folders.items[j];
             folders.items[j] = folders.items[j - 1];
             folders.items[j - 1] = swap;
@@ -97,17 +97,17 @@ void RemoveMadeFolders() {
         const MadeFolder& made = folders.items[i];
         bool stillUsed = false;
         for (int k = 0; k < kept.count; ++k) {
-            char folder[kPathText];
-            const char* name;
-            SplitPath(kept.items[k].path, folder, sizeof folder, &name);
-            if (lstrcmpiA(folder, made.path) == 0) stillUsed = true;
+            wchar_t folder[kPathText];
+            const wchar_t* name;
+            SplitPath(kept.items[k].path, folder, CountOf(folder), &name);
+            if (lstrcmpiW(folder, made.path) == 0) stillUsed = true;
         }
         if (made.finalPath[0] && RemoveEmptyFolder(made.path, made.finalPath)) {
-            g_journal.Line("Removed the folder setup made: ", made.path);
+            g_journal.Line(L"Removed the folder setup made: ", made.path);
             ForgetMadeFolder(made.path);
         } else if (!stillUsed) {
-            g_journal.Line(made.finalPath[0] ? "Kept the folder setup made, something else is in it or it was replaced: "
-                                             : "Kept the folder, the record does not say where it led: ",
+            g_journal.Line(made.finalPath[0] ? L"Kept the folder setup made, something else is in it or it was replaced: "
+                                             : L"Kept the folder, the record does not say where it led: ",
                            made.path);
             ForgetMadeFolder(made.path);
         }
@@ -121,9 +121,9 @@ void CleanUpAsides() {
     ReadAsides(&asides);
     for (int i = 0; i < asides.count; ++i) {
         const RecordedFile& aside = asides.items[i];
-        char folder[kPathText];
-        const char* name;
-        SplitPath(aside.path, folder, sizeof folder, &name);
+        wchar_t folder[kPathText];
+        const wchar_t* name;
+        SplitPath(aside.path, folder, CountOf(folder), &name);
         HeldFolder held;
         // Only the very file that went aside: a line without its hash, or a file that is
         // not those bytes any more, is forgotten and the file left alone.
@@ -143,8 +143,8 @@ void RemoveRecorded(RemovalOutcome* outcome) {
         // A record that is there but cannot be read or trusted: nothing is removed, and
         // the removal does not say it is done.
         outcome->recordUnreadable = true;
-        g_journal.Failure("The record of what setup installed cannot be read or is not trusted; nothing removed",
-                          "", GetLastError());
+        g_journal.Failure(L"The record of what setup installed cannot be read or is not trusted; nothing removed",
+                          L"", GetLastError());
         return;
     }
     CleanUpAsides();
@@ -159,8 +159,8 @@ void RemoveRecorded(RemovalOutcome* outcome) {
         if (asides.count == 0)
             DeleteRecord();
         else
-            g_journal.Line("Old plug-ins in use stay recorded until a later run or the restart removes them.");
+            g_journal.Line(L"Old plug-ins in use stay recorded until a later run or the restart removes them.");
         outcome->uninstallerAtRestart = !RemoveUninstaller();
-        g_journal.Line("Removed the Apps & features entry and the uninstaller.");
+        g_journal.Line(L"Removed the Apps & features entry and the uninstaller.");
     }
 }

@@ -4,8 +4,8 @@
 
 // A list of lines that grows as the removal goes, cut to fit.
 struct RemovalLines {
-    char text[4096];
-    void Add(const char* line, const char* more = "");
+    wchar_t text[4096];
+    void Add(const wchar_t* line, const wchar_t* more = L"");
 };
 
 // What one removal did, file by file, for the message and the exit code.

@@ -6,11 +6,11 @@
 #include <windows.h>
 
 // The Apps & features entry's key, below HKEY_LOCAL_MACHINE (tests read it).
-extern const char kUninstallKey[];
+extern const wchar_t kUninstallKey[];
 
 // The uninstaller copy's full path (Program Files\<vendor>\<product>\uninstall.exe), or
 // false when Program Files cannot be found.
-bool UninstallerPath(char* path, int capacity);
+bool UninstallerPath(wchar_t* path, int capacity);
 
 // Copies the running setup (its very bytes, signature included, from the file held since
 // the start and checked to be the image that runs) to the uninstaller's place, the way a

@@ -1,20 +1,20 @@
 #include "skin/anchor.h"
 
-JAncor::JAncor(JCanvas* canvas, const char* hoverText, const RECT* position, const char* text, int command)
+JAncor::JAncor(JCanvas* canvas, const wchar_t* hoverText, const RECT* position, const wchar_t* text, int command)
     : JElement(canvas, hoverText), visited(0) {
     linkRect = {position->left, position->top, position->left, position->top};
-    lstrcpynA(linkText, text, sizeof linkText);
+    lstrcpynW(linkText, text, ARRAYSIZE(linkText));
     commandId = command;
 }
 
 void JAncor::Paint(HDC hdc) {
     HGDIOBJ kept = SelectObject(hdc, g_skin.linkFont);
-    int n = lstrlenA(linkText);
+    int n = lstrlenW(linkText);
     SetTextColor(hdc, visited ? kVisitedColour : kLinkColour);
-    TextOutA(hdc, linkRect.left, linkRect.top, linkText, n);
+    TextOutW(hdc, linkRect.left, linkRect.top, linkText, n);
     SetTextColor(hdc, 0);
     SIZE extent = {0, 0};
-    GetTextExtentPoint32A(hdc, linkText, n, &extent);
+    GetTextExtentPoint32W(hdc, linkText, n, &extent);
     linkRect.right = linkRect.left + extent.cx;
     linkRect.bottom = linkRect.top + extent.cy;
     SelectObject(hdc, kept);

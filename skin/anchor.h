@@ -9,7 +9,7 @@ constexpr COLORREF kVisitedColour = 0x800080;  // purple
 class JAncor : public JElement {
 public:
     // position: left and top place the text. linkText is required.
-    JAncor(JCanvas* canvas, const char* hoverText, const RECT* position, const char* linkText, int commandId);
+    JAncor(JCanvas* canvas, const wchar_t* hoverText, const RECT* position, const wchar_t* linkText, int commandId);
 
     // Moves over the text show the status and the cursor (consumed); a press inside marks
     // it visited and posts the command (consumed).
@@ -20,5 +20,5 @@ public:
 
     int visited;
     RECT linkRect;
-    char linkText[60];
+    wchar_t linkText[60];
 };

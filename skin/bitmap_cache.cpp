@@ -27,12 +27,12 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC)
             return 0;
         }
     }
-    record->bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(id & 0xFFFF));
+    record->bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(id & 0xFFFF));
     record->memDC = CreateCompatibleDC(referenceDC);
     if (record->bitmap) {
         SelectObject(record->memDC, record->bitmap);
         BITMAP info;
-        GetObjectA(record->bitmap, sizeof info, &info);
+        GetObjectW(record->bitmap, sizeof info, &info);
         record->width = info.bmWidth;
         record->height = info.bmHeight;
     } else {

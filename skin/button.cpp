@@ -4,11 +4,11 @@
 
 #include <new>
 
-JButton::JButton(JCanvas* canvas, const char* hoverText, const RECT* r, UINT normalId, UINT pressedId, int command,
-                 const char* overlay, const RECT* offsets)
+JButton::JButton(JCanvas* canvas, const wchar_t* hoverText, const RECT* r, UINT normalId, UINT pressedId, int command,
+                 const wchar_t* overlay, const RECT* offsets)
     : JElement(canvas, hoverText), normalImage(nullptr), pressedImage(nullptr), state(Idle), pictureMode(0) {
     overlayText[0] = 0;
-    if (overlay) lstrcpynA(overlayText, overlay, sizeof overlayText);
+    if (overlay) lstrcpynW(overlayText, overlay, ARRAYSIZE(overlayText));
     if (offsets)
         overlayRect = {r->left + offsets->left, r->top + offsets->top, r->left + offsets->left + offsets->right,
                        r->top + offsets->top + offsets->bottom};
@@ -77,7 +77,7 @@ void JButton::DrawOverlay(HDC hdc) {
     if (!overlayText[0]) return;
     JCanvas* c = canvas;
     if (c->background) TileBitmap(c->background, c->backDC, &overlayRect);
-    TextOutA(c->backDC, overlayRect.left, overlayRect.top, overlayText, lstrlenA(overlayText));
+    TextOutW(c->backDC, overlayRect.left, overlayRect.top, overlayText, lstrlenW(overlayText));
     BitBlt(hdc, overlayRect.left, overlayRect.top, overlayRect.right - overlayRect.left,
            overlayRect.bottom - overlayRect.top, c->backDC, overlayRect.left, overlayRect.top, SRCCOPY);
 }

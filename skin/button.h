@@ -11,8 +11,8 @@ public:
     // rect: left and top place the button (right and bottom only matter without a normal
     // image). Ids of 0 mean no image. overlayOffsets: (dx, dy, width, height) of the overlay
     // text from the button's top-left, or null.
-    JButton(JCanvas* canvas, const char* hoverText, const RECT* rect, UINT normalId, UINT pressedId, int commandId,
-            const char* overlayText, const RECT* overlayOffsets);
+    JButton(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect, UINT normalId, UINT pressedId, int commandId,
+            const wchar_t* overlayText, const RECT* overlayOffsets);
     ~JButton() override;
 
     int HandleMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -23,7 +23,7 @@ public:
     int state;
     int imageX, imageY;
     RECT rect;
-    char overlayText[60];
+    wchar_t overlayText[60];
     RECT overlayRect;
     int pictureMode;
     int pressShift;

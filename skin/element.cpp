@@ -1,14 +1,14 @@
 #include "skin/element.h"
 
-JElement::JElement(JCanvas* canvas, const char* text)
+JElement::JElement(JCanvas* canvas, const wchar_t* text)
     : active(1), visible(1), cleared(0), statusShown(0), commandId(0), canvas(canvas) {
     if (canvas->elementCount < kCanvasElements) canvas->elements[canvas->elementCount++] = this;
     hoverText[0] = 0;
-    if (text) lstrcpynA(hoverText, text, sizeof hoverText);
+    if (text) lstrcpynW(hoverText, text, ARRAYSIZE(hoverText));
 }
 
 void JElement::PostCommand(HWND hwnd, int command) {
-    if (command) PostMessageA(hwnd, WM_SKINCOMMAND, (WPARAM)command, 0);
+    if (command) PostMessageW(hwnd, WM_SKINCOMMAND, (WPARAM)command, 0);
 }
 
 void ShowElement(JElement* element, int show) {

@@ -14,7 +14,7 @@ constexpr int kHoverText = 212;
 class JElement {
 public:
     // Registers with the canvas (unless its 150 places are taken) and copies the hover text.
-    JElement(JCanvas* canvas, const char* hoverText);
+    JElement(JCanvas* canvas, const wchar_t* hoverText);
 
     virtual int HandleMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual void Paint(HDC hdc) = 0;
@@ -25,7 +25,7 @@ public:
     virtual void SetValue(int) {}
     virtual ~JElement() = default;
 
-    char hoverText[kHoverText];
+    wchar_t hoverText[kHoverText];
     int active;
     int visible;
     int cleared;

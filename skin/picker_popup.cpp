@@ -27,9 +27,9 @@ void PaintGrid(HWND hwnd) {
             BlitRectTransposed(selector->strip, dc, &cell, column * kPickerTile, row * kPickerTile);
         else
             BlitRect(selector->strip, dc, &cell, column * kPickerTile, row * kPickerTile);
-        char number[16];
-        wsprintfA(number, "%0.2i", i + 1);
-        TextOutA(dc, column * 44 + 4, row * 36 + 12, number, 2);
+        wchar_t number[16];
+        wsprintfW(number, L"%0.2i", i + 1);
+        TextOutW(dc, column * 44 + 4, row * 36 + 12, number, 2);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd, dc);
@@ -56,10 +56,10 @@ INT_PTR CALLBACK PickerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return FALSE;
         case WM_LBUTTONUP:
             g_picker.click = lParam;
-            SendMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+            SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
             return FALSE;
         case WM_RBUTTONDOWN:
-            SendMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+            SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
             return FALSE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL) {
@@ -87,7 +87,7 @@ int JSelector::RunPicker(HWND owner) {
     g_picker.height = PickerHeight(maximum);
     if (frameRect.top < g_picker.height) y = origin.y + frameRect.bottom + g_picker.height;
     LPARAM place = (LPARAM)(((DWORD)(y & 0xFFFF) << 16) | (DWORD)(x & 0xFFFF));
-    DialogBoxIndirectParamA(canvas->instance, &popup.header, owner, PickerProc, place);
+    DialogBoxIndirectParamW(canvas->instance, &popup.header, owner, PickerProc, place);
     LPARAM click = g_picker.click;
     if (!click) return 0;
     value = PickerCellAt(PointX(click), PointY(click));

@@ -4,13 +4,13 @@
 
 #include <new>
 
-JSelector::JSelector(JCanvas* canvas, const char* hoverText, const RECT* rect, UINT stripId, DWORD labelOffsets,
-                     const char* label, int min, int max, int command, int selectorFlags, const char* name)
+JSelector::JSelector(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect, UINT stripId, DWORD labelOffsets,
+                     const wchar_t* label, int min, int max, int command, int selectorFlags, const wchar_t* name)
     : JElement(canvas, hoverText), value(0), frameRect(), elementRect(), flags(selectorFlags), strip(nullptr),
       minimum(0), maximum(0), twoStep(0), labelDx(0), labelDy(0) {
     componentName[0] = 0;
     labelText[0] = 0;
-    if (name) lstrcpynA(componentName, name, sizeof componentName);
+    if (name) lstrcpynW(componentName, name, ARRAYSIZE(componentName));
     if (flags & SF_INERT) return;
     frameRect = *rect;
     strip = new (std::nothrow) JBitmap(stripId, canvas->instance, canvas->paintDC);
@@ -36,7 +36,7 @@ JSelector::JSelector(JCanvas* canvas, const char* hoverText, const RECT* rect, U
     value = minimum;
     labelDx = (int)((labelOffsets >> 16) & 0xFFFF) - 0x8000;
     labelDy = (int)(labelOffsets & 0xFFFF) - 0x8000;
-    lstrcpynA(labelText, label, sizeof labelText);
+    lstrcpynW(labelText, label, ARRAYSIZE(labelText));
 }
 
 JSelector::~JSelector() { delete strip; }
@@ -77,10 +77,10 @@ void JSelector::Paint(HDC hdc) {
         return;
     }
     if (!strip) {
-        char number[16];
-        wsprintfA(number, "%0.2i", value);
+        wchar_t number[16];
+        wsprintfW(number, L"%0.2i", value);
         if (c->background) TileBitmap(c->background, hdc, &f);
-        TextOutA(hdc, f.left + labelDx, f.top - labelDy, number, lstrlenA(number));
+        TextOutW(hdc, f.left + labelDx, f.top - labelDy, number, lstrlenW(number));
         return;
     }
     if (flags & SF_PICKER) {
@@ -107,14 +107,14 @@ void JSelector::Paint(HDC hdc) {
     BitBlt(hdc, f.left, f.top, f.right - f.left, f.bottom - f.top, c->backDC, f.left, f.top, SRCCOPY);
     // The label is drawn transparently: without its background under it first, every
     // repaint would darken the anti-aliased edges of the letters.
-    int labelX = f.left + labelDx, labelY = f.top - labelDy, labelLength = lstrlenA(labelText);
+    int labelX = f.left + labelDx, labelY = f.top - labelDy, labelLength = lstrlenW(labelText);
     SIZE extent = {};
-    if (c->background && labelLength && GetTextExtentPoint32A(hdc, labelText, labelLength, &extent)) {
+    if (c->background && labelLength && GetTextExtentPoint32W(hdc, labelText, labelLength, &extent)) {
         RECT under = {labelX, labelY, labelX + extent.cx + 2, labelY + extent.cy};
         TileBitmap(c->background, hdc, &under);
     }
     int oldMode = SetBkMode(hdc, TRANSPARENT);
-    TextOutA(hdc, labelX, labelY, labelText, labelLength);
+    TextOutW(hdc, labelX, labelY, labelText, labelLength);
     SetBkMode(hdc, oldMode);
 }
 

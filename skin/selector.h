@@ -19,8 +19,8 @@ public:
     // rect: left/top of the frame, right/bottom the width and height of the whole element.
     // labelOffsets: high word labelDx + 0x8000, low word labelDy + 0x8000. A maximum of 0 or
     // below makes the selector two-step with |maximum|.
-    JSelector(JCanvas* canvas, const char* hoverText, const RECT* rect, UINT stripId, DWORD labelOffsets,
-              const char* labelText, int minimum, int maximum, int commandId, int flags, const char* componentName);
+    JSelector(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect, UINT stripId, DWORD labelOffsets,
+              const wchar_t* labelText, int minimum, int maximum, int commandId, int flags, const wchar_t* componentName);
     ~JSelector() override;
 
     int HandleMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -35,11 +35,11 @@ public:
     JBitmap* strip;
     int minimum;
     int maximum;
-    char componentName[40];
+    wchar_t componentName[40];
     int twoStep;
     int labelDx;
     int labelDy;
-    char labelText[40];
+    wchar_t labelText[40];
 
 private:
     bool Inside(LPARAM lParam) const;

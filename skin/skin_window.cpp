@@ -8,11 +8,11 @@
 SkinResources g_skin;
 
 HFONT CreateSkinFont(int height, int underline) {
-    LOGFONTA font = {};
+    LOGFONTW font = {};
     font.lfHeight = height;
     font.lfUnderline = (BYTE)underline;
-    lstrcpynA(font.lfFaceName, "Name", LF_FACESIZE);
-    return CreateFontIndirectA(&font);
+    lstrcpynW(font.lfFaceName, L"Name", LF_FACESIZE);
+    return CreateFontIndirectW(&font);
 }
 
 void ReplaceNormalFont(HFONT font) {
@@ -64,7 +64,7 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
     canvas->hwnd = hwnd;
     if (!g_skin.normalFont) g_skin.normalFont = CreateSkinFont(13, 0);
     if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(13, 1);
-    if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursorA(canvas->instance, MAKEINTRESOURCEA(cursorId));
+    if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursorW(canvas->instance, MAKEINTRESOURCEW(cursorId));
     if (statusRect)
         canvas->statusRect = *statusRect;
     else
@@ -127,8 +127,8 @@ void JWindow::PaintAll() {
     }
 }
 
-void JWindow::PaintText(const char* text, int x, int y) {
-    if (canvas->paintDC) TextOutA(canvas->paintDC, x, y, text, lstrlenA(text));
+void JWindow::PaintText(const wchar_t* text, int x, int y) {
+    if (canvas->paintDC) TextOutW(canvas->paintDC, x, y, text, lstrlenW(text));
 }
 
 void JWindow::PaintEnd() {
@@ -172,7 +172,7 @@ void ShowStatus(JElement* element, int state) {
     if (canvas->background) TileBitmap(canvas->background, canvas->backDC, &canvas->statusRect);
     SetTextColor(canvas->backDC, g_skin.statusTextColor);
     if (state == 1)
-        TextOutA(canvas->backDC, canvas->statusRect.left, canvas->statusRect.top, element->hoverText,
+        TextOutW(canvas->backDC, canvas->statusRect.left, canvas->statusRect.top, element->hoverText,
                  StatusTextLength(element));
     const RECT& r = canvas->statusRect;
     ElementDC dc(canvas);

@@ -57,8 +57,8 @@ public:
     HDC PaintBegin();
     // Background over the paint rectangle, then every visible element in creation order.
     void PaintAll();
-    // TextOutA on paintDC; nothing outside a paint cycle.
-    void PaintText(const char* text, int x, int y);
+    // TextOutW on paintDC; nothing outside a paint cycle.
+    void PaintText(const wchar_t* text, int x, int y);
     void PaintEnd();
 
     // Offers a mouse message (0x200..0x20E) to the active elements in creation order.

@@ -2,6 +2,8 @@
 // ever runs as the 64-bit build here.
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include "dialog/dialog_state.h"
 #include "dialog/target_list.h"
 #include "skin/button.h"
@@ -19,8 +21,8 @@ class Badges : public ::testing::Test {
         for (JElement*& e : g_dialog.elements)
             e = nullptr;
         RECT r32 = MakeRect(10, 10, 0, 0), r64 = MakeRect(40, 10, 0, 0);
-        badge32 = new JButton(&g_dialog.canvas, "32", &r32, 224, 224, 0, nullptr, nullptr);
-        badge64 = new JButton(&g_dialog.canvas, "64", &r64, 225, 225, 0, nullptr, nullptr);
+        badge32 = new JButton(&g_dialog.canvas, L"32", &r32, 224, 224, 0, nullptr, nullptr);
+        badge64 = new JButton(&g_dialog.canvas, L"64", &r64, 225, 225, 0, nullptr, nullptr);
         ShowElement(badge32, 0);
         ShowElement(badge64, 0);
         g_dialog.elements[kSlotBadge32] = badge32;
@@ -54,7 +56,7 @@ TEST_F(Badges, ShowExactlyTheBuildsTheFolderGetsAcrossSelectionChanges) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.folder);
-        UpdateBadgesFor(s.folder, s.windows64);
+        UpdateBadgesFor(fixture::W(s.folder).c_str(), s.windows64);
         EXPECT_EQ(s.shows32, badge32->visible);
         EXPECT_EQ(s.shows64, badge64->visible);
         EXPECT_EQ(badge32->visible, badge32->active);
@@ -66,7 +68,7 @@ TEST_F(Badges, On32BitWindowsOnlyThe32BadgeEverShows) {
     for (const char* folder :
          {"C:\\Editor (64-Bit)\\Plug-Ins\\", "C:\\Program Files (X86)\\Editor\\", "C:\\Editor\\"}) {
         SCOPED_TRACE(folder);
-        UpdateBadgesFor(folder, false);
+        UpdateBadgesFor(fixture::W(folder).c_str(), false);
         EXPECT_EQ(1, badge32->visible);
         EXPECT_EQ(0, badge64->visible);
     }
@@ -75,7 +77,7 @@ TEST_F(Badges, On32BitWindowsOnlyThe32BadgeEverShows) {
 TEST_F(Badges, WithoutBadgesNothingChanges) {
     g_dialog.elements[kSlotBadge32] = nullptr;
     g_dialog.elements[kSlotBadge64] = nullptr;
-    UpdateBadgesFor("C:\\Editor\\", true);
+    UpdateBadgesFor(L"C:\\Editor\\", true);
     EXPECT_EQ(0, badge32->visible);
     EXPECT_EQ(0, badge64->visible);
 }

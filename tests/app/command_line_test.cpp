@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         CommandLine line;
-        ParseCommandLine(c.line, &line);
+        ParseCommandLine(fixture::W(c.line).c_str(), &line);
         EXPECT_EQ(c.given, line.given);
         EXPECT_EQ(c.silent, line.silent);
         EXPECT_EQ(c.help, line.help);
         EXPECT_EQ(c.uninstall, line.uninstall);
         EXPECT_EQ(c.bad, line.bad);
-        EXPECT_STREQ(c.folder, line.folder);
-        EXPECT_STREQ(c.log, line.logPath);
+        EXPECT_EQ(c.folder, fixture::U(line.folder));
+        EXPECT_EQ(c.log, fixture::U(line.logPath));
     }
 }
 
@@ -98,13 +99,13 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
 TEST(CommandLine, OverlongValuesAreBadNeverCut) {
     CommandLine line;
     std::string folder = "/D=C:\\" + std::string(420, 'f');
-    ParseCommandLine(folder.c_str(), &line);
+    ParseCommandLine(fixture::W(folder).c_str(), &line);
     EXPECT_EQ(1, line.bad);
-    EXPECT_STREQ("", line.folder);
+    EXPECT_STREQ(L"", line.folder);
     std::string log = "/LOG=C:\\" + std::string(300, 'l');
-    ParseCommandLine(log.c_str(), &line);
+    ParseCommandLine(fixture::W(log).c_str(), &line);
     EXPECT_EQ(1, line.bad);
-    EXPECT_STREQ("", line.logPath);
+    EXPECT_STREQ(L"", line.logPath);
     ParseCommandLine(nullptr, &line);
     EXPECT_EQ(0, line.given);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -55,7 +57,7 @@ std::vector<Row> LayoutAt(HMODULE art, int width, int height) {
         if (slot == kSlotAnchor) place = static_cast<JAncor*>(e)->linkRect;
         else if (slot == kSlotFirstComponent) place = static_cast<JSelector*>(e)->frameRect;
         else if (slot >= 0) place = static_cast<JButton*>(e)->rect;
-        rows.push_back({slot, place, e->commandId, e->hoverText, e->visible, e->active});
+        rows.push_back({slot, place, e->commandId, fixture::U(e->hoverText), e->visible, e->active});
     }
     for (int i = 0; i < g_dialog.canvas.elementCount; ++i) delete g_dialog.canvas.elements[i];
     g_dialog.canvas.elementCount = 0;

@@ -31,8 +31,8 @@ bool ScriptedRandom(void* bytes, ULONG count) {
 
 // What the test does in the moment before the replace, as another program would.
 std::function<void(const std::string&)> g_meanwhile;
-void CallMeanwhile(const char* temporary) {
-    if (g_meanwhile) g_meanwhile(temporary);
+void CallMeanwhile(const wchar_t* temporary) {
+    if (g_meanwhile) g_meanwhile(fixture::U(temporary));
 }
 
 class FolderWriter : public ::testing::Test {
@@ -45,7 +45,7 @@ class FolderWriter : public ::testing::Test {
         g_deploy.compressedBuilds = 1;  // this test carries the setup's own stored builds
         fixture::RemoveTree(kRoot);
         ASSERT_TRUE(fixture::MakeDirs(kTarget));
-        strcpy(g_deploy.targetFolder, kTarget);
+        fixture::SetText(g_deploy.targetFolder, kTarget);
         g_script.clear();
         g_calls = 0;
         g_meanwhile = nullptr;
@@ -64,12 +64,13 @@ TEST_F(FolderWriter, TemporaryNamesComeFromTheSystemsGenerator) {
     DWORD firstTick = GetTickCount();
     int sameTick = 0;
     for (int i = 0; i < 2000; ++i) {
-        char name[32];
-        ASSERT_TRUE(DrawTemporaryName(name, sizeof name, 12));
+        wchar_t wide[32];
+        ASSERT_TRUE(DrawTemporaryName(wide, 32, 12));
+        std::string name = fixture::U(wide);
         if (GetTickCount() == firstTick) ++sameTick;
-        ASSERT_EQ(13u, strlen(name));
+        ASSERT_EQ(13u, name.size());
         ASSERT_EQ('~', name[0]);
-        ASSERT_EQ(std::string::npos, std::string(name + 1).find_first_not_of("0123456789abcdef")) << name;
+        ASSERT_EQ(std::string::npos, name.substr(1).find_first_not_of("0123456789abcdef")) << name;
         EXPECT_TRUE(seen.insert(name).second) << "drawn twice: " << name;
     }
     EXPECT_GE(sameTick, 2) << "the loop should draw several names within one tick";
@@ -81,11 +82,11 @@ TEST_F(FolderWriter, TemporaryNamesComeFromTheSystemsGenerator) {
         EXPECT_EQ(16u, digits.size()) << "position " << position;
     }
     // Shorter when asked, never longer than twelve digits, and refused when it cannot fit.
-    char name[32];
-    ASSERT_TRUE(DrawTemporaryName(name, sizeof name, 3));
-    EXPECT_EQ(4u, strlen(name));
-    ASSERT_TRUE(DrawTemporaryName(name, sizeof name, 40));
-    EXPECT_EQ(13u, strlen(name));
+    wchar_t name[32];
+    ASSERT_TRUE(DrawTemporaryName(name, 32, 3));
+    EXPECT_EQ(4u, wcslen(name));
+    ASSERT_TRUE(DrawTemporaryName(name, 32, 40));
+    EXPECT_EQ(13u, wcslen(name));
     EXPECT_FALSE(DrawTemporaryName(name, 5, 12));
 }
 
@@ -203,12 +204,12 @@ TEST_F(FolderWriter, AMadeFolderGoesOnlyWhenEmptyAfterAFailure) {
 
 // A folder that cannot be made (its parent is missing) or is a file is not held.
 TEST_F(FolderWriter, AFolderThatCannotBeHeldIsRefused) {
-    strcpy(g_deploy.targetFolder, "C:\\vfw\\missing\\deeper\\");
+    fixture::SetText(g_deploy.targetFolder, "C:\\vfw\\missing\\deeper\\");
     EXPECT_FALSE(OpenTargetFolder(1));
     EXPECT_EQ(nullptr, g_deploy.folder.handle);
     EXPECT_FALSE(fixture::Exists("C:\\vfw\\missing"));
     fixture::WriteFileText("C:\\vfw\\afile", "x");
-    strcpy(g_deploy.targetFolder, "C:\\vfw\\afile\\");
+    fixture::SetText(g_deploy.targetFolder, "C:\\vfw\\afile\\");
     EXPECT_FALSE(OpenTargetFolder(1));
     EXPECT_EQ("x", fixture::ReadFileText("C:\\vfw\\afile"));
 }

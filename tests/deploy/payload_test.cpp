@@ -36,12 +36,12 @@ const std::vector<std::string> kPairNames = {"Vellucent2(X64).8bf", "Vellucent2.
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(fixture::W(folder + "*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (FindNextFileA(h, &fd));
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fixture::U(fd.cFileName));
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
@@ -56,15 +56,15 @@ protected:
         g_deploy.compressedBuilds = 1;  // this test carries the setup's own stored builds
         fixture::RemoveTree(kRoot);
         ASSERT_TRUE(fixture::MakeDirs(kTarget));
-        strcpy(g_deploy.targetFolder, kTarget);
+        fixture::SetText(g_deploy.targetFolder, kTarget);
     }
     void TearDown() override {
         fixture::RemoveTree(kRoot);
         fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane\\Pencilore");
         fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane\\Weftwise");
     }
-    static void DeployAll(const char* folder) {
-        VariantList list = PayloadTypesFor(folder);
+    static void DeployAll(const std::string& folder) {
+        VariantList list = PayloadTypesFor(fixture::W(folder).c_str());
         for (int i = 0; i < list.count; ++i) DeployPayloadType(list.types[i]);
     }
 };
@@ -82,6 +82,19 @@ TEST_F(DeployTest, WritesBothBuildsByteForByte) {
     EXPECT_EQ(2u, FilesIn(kTarget).size());  // no temporary file left
 }
 
+// A folder named in any script, an emoji (a surrogate pair) included, gets both builds
+// under its exact name.
+TEST_F(DeployTest, WritesIntoAFolderNamedInAnyScript) {
+    const std::string folder = std::string(kRoot) + "\\\u03a8 \u76ee\u5f55\\\u0394 \U0001F600\\";
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    fixture::SetText(g_deploy.targetFolder, folder);
+    DeployAll(folder);
+    EXPECT_EQ(2, g_deploy.outcome.written);
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), FilesIn(folder));
+    EXPECT_TRUE(SameBytes(Sample(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
+    EXPECT_EQ(folder + "Vellucent2(X64).8bf", fixture::U(g_deploy.outcome.files[0].path));
+}
+
 TEST_F(DeployTest, WritesInTheOrderOfTheVariantList) {
     // The 32-bit file is read-only, so the first failure names the file written second.
     std::string x86 = std::string(kTarget) + "Vellucent2.8bf";
@@ -91,7 +104,7 @@ TEST_F(DeployTest, WritesInTheOrderOfTheVariantList) {
     fixture::MakeDirs(blocker);  // a folder where the 64-bit file belongs
     DeployAll(kTarget);
     EXPECT_EQ(2, g_deploy.outcome.failed);
-    EXPECT_STREQ(blocker.c_str(), g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string(blocker.c_str()), fixture::U(g_deploy.outcome.firstFailure));
 }
 
 TEST_F(DeployTest, ReadOnlyFileStaysAndTheOtherIsWritten) {
@@ -103,7 +116,7 @@ TEST_F(DeployTest, ReadOnlyFileStaysAndTheOtherIsWritten) {
     EXPECT_TRUE(SameBytes(Sample(SAMPLE_64), fixture::ReadFileText(std::string(kTarget) + "Vellucent2(X64).8bf")));
     EXPECT_EQ(1, g_deploy.outcome.written);
     EXPECT_EQ(1, g_deploy.outcome.failed);
-    EXPECT_STREQ(x86.c_str(), g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string(x86.c_str()), fixture::U(g_deploy.outcome.firstFailure));
     EXPECT_EQ(2u, FilesIn(kTarget).size());
 }
 
@@ -116,7 +129,7 @@ TEST_F(DeployTest, FileHeldOpenByAnEditorStaysAndNoTemporaryIsLeft) {
     CloseHandle(held);
     EXPECT_EQ("in use", fixture::ReadFileText(x64));
     EXPECT_EQ(1, g_deploy.outcome.failed);
-    EXPECT_STREQ(x64.c_str(), g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string(x64.c_str()), fixture::U(g_deploy.outcome.firstFailure));
     EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), FilesIn(kTarget));
 }
 
@@ -128,33 +141,33 @@ TEST_F(DeployTest, ReplacesAnExistingWritableCopy) {
 }
 
 TEST_F(DeployTest, MissingFolderFailsAndIsReported) {
-    strcpy(g_deploy.targetFolder, "C:\\vtp\\missing\\");
-    DeployAll(g_deploy.targetFolder);
+    fixture::SetText(g_deploy.targetFolder, "C:\\vtp\\missing\\");
+    DeployAll(fixture::U(g_deploy.targetFolder));
     EXPECT_EQ(0, g_deploy.outcome.written);
     EXPECT_EQ(2, g_deploy.outcome.failed);
-    EXPECT_STREQ("C:\\vtp\\missing\\Vellucent2(X64).8bf", g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string("C:\\vtp\\missing\\Vellucent2(X64).8bf"), fixture::U(g_deploy.outcome.firstFailure));
 }
 
 TEST_F(DeployTest, ExclusionIsACaseSensitiveSubstringOfTheFileName) {
-    AddExclusion("vellucent");
-    AddExclusion("VELLUCENT");
+    AddExclusion(L"vellucent");
+    AddExclusion(L"VELLUCENT");
     DeployAll(kTarget);
     EXPECT_EQ(2u, FilesIn(kTarget).size());
 
     fixture::RemoveTree(kRoot);
     fixture::MakeDirs(kTarget);
     g_deploy.Reset();
-    strcpy(g_deploy.targetFolder, kTarget);
-    AddExclusion("Vellucent");
+    fixture::SetText(g_deploy.targetFolder, kTarget);
+    AddExclusion(L"Vellucent");
     DeployAll(kTarget);
     EXPECT_TRUE(FilesIn(kTarget).empty());
     EXPECT_EQ(0, g_deploy.outcome.failed);
 }
 
 TEST_F(DeployTest, ExclusionListHoldsTwentyNames) {
-    for (int i = 0; i < 20; ++i) AddExclusion(("name" + std::to_string(i)).c_str());
-    AddExclusion("Vellucent");  // the 21st is dropped
-    EXPECT_STREQ("name19", g_folders.exclusions[19].path);
+    for (int i = 0; i < 20; ++i) AddExclusion(fixture::W("name" + std::to_string(i)).c_str());
+    AddExclusion(L"Vellucent");  // the 21st is dropped
+    EXPECT_EQ(std::string("name19"), fixture::U(g_folders.exclusions[19].path));
     DeployAll(kTarget);
     EXPECT_EQ(2u, FilesIn(kTarget).size());
 }
@@ -191,7 +204,7 @@ TEST_F(DeployTest, PathsUpToTheLimitAreWrittenLongerOnesRefusedAsTooLong) {
         std::string folder = std::string(kRoot) + "\\";
         folder += std::string(length - folder.size() - 1 - x64Name.size(), 'p') + "\\";
         ASSERT_TRUE(fixture::MakeDirs(folder));
-        strcpy(g_deploy.targetFolder, folder.c_str());
+        fixture::SetText(g_deploy.targetFolder, folder.c_str());
         g_deploy.outcome.Clear();
         DeployPayloadType(kPayload64);
         ASSERT_EQ((size_t)length, folder.size() + x64Name.size());
@@ -201,7 +214,7 @@ TEST_F(DeployTest, PathsUpToTheLimitAreWrittenLongerOnesRefusedAsTooLong) {
         } else {
             EXPECT_EQ(1, g_deploy.outcome.failed);
             EXPECT_EQ(kDeployPathTooLong, g_deploy.outcome.firstReason);
-            EXPECT_EQ(folder + x64Name, g_deploy.outcome.firstFailure);
+            EXPECT_EQ(folder + x64Name, fixture::U(g_deploy.outcome.firstFailure));
             EXPECT_TRUE(FilesIn(folder).empty());
         }
     }
@@ -214,7 +227,7 @@ TEST_F(DeployTest, AMissingBuildIsRecordedAsAFailure) {
     EXPECT_EQ(0, g_deploy.outcome.written);
     EXPECT_EQ(2, g_deploy.outcome.failed);
     EXPECT_EQ(kDeployBuildMissing, g_deploy.outcome.firstReason);
-    EXPECT_EQ(std::string(kTarget) + "Vellucent2(X64).8bf", g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string(kTarget) + "Vellucent2(X64).8bf", fixture::U(g_deploy.outcome.firstFailure));
     EXPECT_TRUE(FilesIn(kTarget).empty());
 }
 
@@ -231,7 +244,7 @@ TEST_F(DeployTest, AnUnloadableResourceEndsItsTypeAndTheNextTypeStillDeploys) {
     EXPECT_EQ(1, g_deploy.outcome.written);
     EXPECT_EQ(1, g_deploy.outcome.failed);
     EXPECT_EQ(kDeployBuildMissing, g_deploy.outcome.firstReason);
-    EXPECT_EQ(std::string(kTarget) + "A Empty.8bf", g_deploy.outcome.firstFailure);
+    EXPECT_EQ(std::string(kTarget) + "A Empty.8bf", fixture::U(g_deploy.outcome.firstFailure));
     EXPECT_EQ(std::vector<std::string>{"Vellucent2(X64).8bf"}, FilesIn(kTarget));
     // Resource script numbers are 16-bit words.
     EXPECT_EQ(std::string("\x04\0\x05\0\x06\0", 6), fixture::ReadFileText(std::string(kTarget) + "Vellucent2(X64).8bf"));
@@ -239,7 +252,7 @@ TEST_F(DeployTest, AnUnloadableResourceEndsItsTypeAndTheNextTypeStillDeploys) {
 
 // The list ends at its first empty slot: a name behind it excludes nothing.
 TEST_F(DeployTest, ExclusionsBehindAnEmptySlotAreNotConsulted) {
-    strcpy(g_folders.exclusions[1].path, "Vellucent");
+    fixture::SetText(g_folders.exclusions[1].path, "Vellucent");
     DeployAll(kTarget);
     EXPECT_EQ(2, g_deploy.outcome.written);
     EXPECT_EQ(kPairNames, FilesIn(kTarget));
@@ -247,11 +260,11 @@ TEST_F(DeployTest, ExclusionsBehindAnEmptySlotAreNotConsulted) {
 
 // However often it is asked, a component is recorded once.
 TEST_F(DeployTest, AnExclusionIsRecordedOnce) {
-    for (int press = 0; press < 3; ++press) AddExclusion("Vellucent");
-    EXPECT_STREQ("Vellucent", g_folders.exclusions[0].path);
-    EXPECT_STREQ("", g_folders.exclusions[1].path);
+    for (int press = 0; press < 3; ++press) AddExclusion(L"Vellucent");
+    EXPECT_EQ(std::string("Vellucent"), fixture::U(g_folders.exclusions[0].path));
+    EXPECT_EQ(std::string(""), fixture::U(g_folders.exclusions[1].path));
     ClearExclusions();
-    EXPECT_STREQ("", g_folders.exclusions[0].path);
+    EXPECT_EQ(std::string(""), fixture::U(g_folders.exclusions[0].path));
 }
 
 // Presets come from a resource-only module: Sketches and Bouquets under 3000; under 3001

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "deploy/variant_rule.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -22,16 +23,16 @@ TEST(VariantRule, BothBitnessesOverTheFolderKinds) {
         {"******** BROWSE ********", {3001, 3000}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.on64, Types(VariantListFor(c.folder, true))) << c.folder;
-        EXPECT_EQ(std::vector<int>{3000}, Types(VariantListFor(c.folder, false))) << c.folder;
+        EXPECT_EQ(c.on64, Types(VariantListFor(fixture::W(c.folder).c_str(), true))) << c.folder;
+        EXPECT_EQ(std::vector<int>{3000}, Types(VariantListFor(fixture::W(c.folder).c_str(), false))) << c.folder;
     }
 }
 
 TEST(VariantRule, ThisBuildRunsOnSixtyFourBitWindows) {
     // Under wine64 the process itself is 64-bit, so the rule takes the 64-bit answers.
-    EXPECT_EQ((std::vector<int>{3001, 3000}), Types(PayloadTypesFor("D:\\Plugins\\")));
-    EXPECT_TRUE(HasPayloadType(PayloadTypesFor("D:\\x (64\\"), 3001));
-    EXPECT_FALSE(HasPayloadType(PayloadTypesFor("D:\\x (64\\"), 3000));
+    EXPECT_EQ((std::vector<int>{3001, 3000}), Types(PayloadTypesFor(L"D:\\Plugins\\")));
+    EXPECT_TRUE(HasPayloadType(PayloadTypesFor(L"D:\\x (64\\"), 3001));
+    EXPECT_FALSE(HasPayloadType(PayloadTypesFor(L"D:\\x (64\\"), 3000));
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST_F(AddCandidateTest, TheRunMemoryAnswersEveryTextAsTheProbeWould) {
         std::string text;
     };
     auto probe = [](const std::string& in) {
-        char buf[400];
-        strcpy(buf, in.c_str());
+        wchar_t buf[400];
+        lstrcpynW(buf, fixture::W(in).c_str(), 400);
         int found = ProbeFolder(buf);
-        return Answer{found, buf};
+        return Answer{found, fixture::U(buf)};
     };
     std::vector<Answer> reference;
     UseRunMemory(false);
@@ -150,10 +150,10 @@ TEST_F(AddCandidateTest, AVendorFolderAtADriveRootIsNotListed) {
 
 TEST_F(AddCandidateTest, NoRoomForTheBackslashDropsTheText) {
     std::string dir = Dir("tight");
-    char buf[16];
-    ASSERT_LT(dir.size(), sizeof buf);
-    strcpy(buf, dir.c_str());
-    AddCandidate(buf, (int)dir.size() + 1, "test");  // no room left for "\"
+    wchar_t buf[16];
+    ASSERT_LT(dir.size(), 16u);
+    lstrcpynW(buf, fixture::W(dir).c_str(), 16);
+    AddCandidate(buf, (int)dir.size() + 1, L"test");  // no room left for "\"
     EXPECT_TRUE(Candidates().empty());
 }
 
@@ -188,10 +188,10 @@ TEST_F(InstallLogTest, NeverCreated) {
 
 TEST_F(DiscoveryTest, ProbeFolderLeavesTheTextAtTheFolderFound) {
     Dir("ed");
-    char text[400] = "c:\\vtd\\ed\\plug-ins\\";
+    wchar_t text[400] = L"c:\\vtd\\ed\\plug-ins\\";
     EXPECT_EQ(1, ProbeFolder(text));
-    EXPECT_STREQ("c:\\vtd\\ed\\", text);
-    char root[400] = "C:\\";
+    EXPECT_STREQ(L"c:\\vtd\\ed\\", text);
+    wchar_t root[400] = L"C:\\";
     EXPECT_EQ(0, ProbeFolder(root));
 }
 

@@ -35,12 +35,12 @@ protected:
     static std::vector<std::string> Candidates() {
         std::vector<std::string> out;
         for (const FolderEntry& e : g_folders.candidates)
-            if (e.path[0]) out.push_back(e.path);
+            if (e.path[0]) out.push_back(fixture::U(e.path));
         return out;
     }
     static void Add(const std::string& text, const char* label = "test") {
-        char buf[400];
-        strcpy(buf, text.c_str());
-        AddCandidate(buf, sizeof buf, label);
+        wchar_t buf[400];
+        lstrcpynW(buf, fixture::W(text).c_str(), 400);
+        AddCandidate(buf, 400, fixture::W(label).c_str());
     }
 };

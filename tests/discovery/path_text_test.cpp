@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "discovery/path_text.h"
@@ -8,113 +8,126 @@
 namespace {
 
 struct TextCase {
-    const char* input;
-    const char* expected;
+    const wchar_t* input;
+    const wchar_t* expected;
 };
 
 TEST(CapitalizeWords, UpperCasesWhatFollowsANonLetter) {
     const TextCase cases[] = {
-        {"c:\\program files (x86)\\adobe\\photoshop\\plug-ins\\", "C:\\Program Files (X86)\\Adobe\\Photoshop\\Plug-Ins\\"},
-        {"c:\\apps\\v2beta\\", "C:\\Apps\\V2Beta\\"},
-        {"C:\\APPS\\EDITOR 2B\\", "C:\\Apps\\Editor 2B\\"},
-        {"d:\\a.b_c\\", "D:\\A.B_C\\"},
-        {"", ""},
-        // Bytes from 0x80 stay, and so does a letter after one the code page calls a letter.
-        {"c:\\caf\xe9\\\xe9t\xe9 \xc9t\xe9\\", "C:\\Caf\xe9\\\xe9t\xe9 \xc9t\xe9\\"},
-        {"c:\\\x80x\\\xffy", "C:\\\x80X\\\xffy"},  // 0x80 is no letter, 0xFF is
+        {L"c:\\program files (x86)\\adobe\\photoshop\\plug-ins\\", L"C:\\Program Files (X86)\\Adobe\\Photoshop\\Plug-Ins\\"},
+        {L"c:\\apps\\v2beta\\", L"C:\\Apps\\V2Beta\\"},
+        {L"C:\\APPS\\EDITOR 2B\\", L"C:\\Apps\\Editor 2B\\"},
+        {L"d:\\a.b_c\\", L"D:\\A.B_C\\"},
+        {L"", L""},
+        // Letters outside ASCII stay as they are, in every script, and so does a letter
+        // after one of them; a non-letter outside ASCII is a word's end like any other.
+        {L"c:\\caf\u00e9\\\u00e9t\u00e9 \u00c9t\u00e9\\", L"C:\\Caf\u00e9\\\u00e9t\u00e9 \u00c9t\u00e9\\"},
+        {L"c:\\\u0395\u03b9\u03ba\u03cc\u03bd\u03b5\u03c2 \u753b\u50cf\\plug-ins", L"C:\\\u0395\u03b9\u03ba\u03cc\u03bd\u03b5\u03c2 \u753b\u50cf\\Plug-Ins"},
+        {L"c:\\\u00a7x\\\u00ffy", L"C:\\\u00a7X\\\u00ffy"},  // U+00A7 is no letter, U+00FF is
     };
     for (const TextCase& c : cases) {
-        char text[400];
-        strcpy(text, c.input);
+        wchar_t text[400];
+        wcscpy(text, c.input);
         CapitalizeWords(text);
         EXPECT_STREQ(c.expected, text) << c.input;
     }
 }
 
 TEST(LowerAscii, LowersOnlyAToZ) {
-    char text[] = "ABC xyz \xC9\xC0\x80\xFF[@]";
+    wchar_t text[] = L"ABC xyz \u00C9\u00C0\u0395\u0416\u0141[@]";
     LowerAscii(text);
-    EXPECT_STREQ("abc xyz \xC9\xC0\x80\xFF[@]", text);
+    EXPECT_STREQ(L"abc xyz \u00C9\u00C0\u0395\u0416\u0141[@]", text);
 }
 
 TEST(StripLeadingNonLetters, RemovesWhatPrecedesTheFirstLetter) {
     const TextCase cases[] = {
-        {"\"C:\\Apps", "C:\\Apps"},
-        {"C:\\Apps", "C:\\Apps"},
-        {"12-34 !", ""},
-        {"\"", ""},
-        {"  \"x", "x"},
+        {L"\"C:\\Apps", L"C:\\Apps"},
+        {L"C:\\Apps", L"C:\\Apps"},
+        {L"12-34 !", L""},
+        {L"\"", L""},
+        {L"  \"x", L"x"},
     };
     for (const TextCase& c : cases) {
-        char text[400];
-        strcpy(text, c.input);
+        wchar_t text[400];
+        wcscpy(text, c.input);
         EXPECT_STREQ(c.expected, StripLeadingNonLetters(text)) << c.input;
     }
 }
 
 __attribute__((noinline)) void PaintStack() {
-    volatile char junk[4096];
-    for (size_t i = 0; i < sizeof junk; ++i) junk[i] = "C:\\Junk"[i % 7];
+    volatile wchar_t junk[4096];
+    for (size_t i = 0; i < 4096; ++i) junk[i] = L"C:\\Junk"[i % 7];
 }
 
 // An empty text has no second character: nothing past its terminator is read or written.
 TEST(StripLeadingNonLetters, LeavesAnEmptyTextAndWhatFollowsItAlone) {
-    char text[400];
-    memset(text, 0, sizeof text);
-    strcpy(text + 1, "C:\\Apps");
+    wchar_t text[400];
+    wmemset(text, 0, 400);
+    wcscpy(text + 1, L"C:\\Apps");
     PaintStack();
-    EXPECT_STREQ("", StripLeadingNonLetters(text));
-    EXPECT_STREQ("C:\\Apps", text + 1);
+    EXPECT_STREQ(L"", StripLeadingNonLetters(text));
+    EXPECT_STREQ(L"C:\\Apps", text + 1);
 }
 
 TEST(StripLeadingNonLetters, CutsALongTextTo390Characters) {
-    char text[400];
-    std::string long_text = "\"" + std::string(398, 'a');
-    strcpy(text, long_text.c_str());
+    wchar_t text[400];
+    std::wstring long_text = L"\"" + std::wstring(398, L'\u03b1');
+    wcscpy(text, long_text.c_str());
     StripLeadingNonLetters(text);
-    EXPECT_EQ(389u, strlen(text));  // cut to 390, then the quote removed
+    EXPECT_EQ(389u, wcslen(text));  // cut to 390, then the quote removed
 }
 
 TEST(CutAfterLast, KeepsTheFolderPartWithItsBackslash) {
     const TextCase cases[] = {
-        {"C:\\Apps\\Editor\\editor.exe", "C:\\Apps\\Editor\\"},
-        {"C:\\Apps\\Editor\\", "C:\\Apps\\"},
-        {"\"C:\\P\\pi3.exe\" \"%1\"", "\"C:\\P\\"},
-        {"\\ab", "\\ab"},  // index 0 is not considered
-        {"a\\", "a\\"},
-        {"noslash", "noslash"},
+        {L"C:\\Apps\\Editor\\editor.exe", L"C:\\Apps\\Editor\\"},
+        {L"C:\\Apps\\Editor\\", L"C:\\Apps\\"},
+        {L"\"C:\\P\\pi3.exe\" \"%1\"", L"\"C:\\P\\"},
+        {L"\\ab", L"\\ab"},  // index 0 is not considered
+        {L"a\\", L"a\\"},
+        {L"noslash", L"noslash"},
     };
     for (const TextCase& c : cases) {
-        char text[400];
-        strcpy(text, c.input);
+        wchar_t text[400];
+        wcscpy(text, c.input);
         EXPECT_STREQ(c.expected, CutAfterLast(text, '\\')) << c.input;
     }
 }
 
 TEST(EnsureTrailingBackslash, AppendsOnlyWhenMissingAndOnlyWithRoom) {
-    char text[8] = "C:\\a";
-    EXPECT_STREQ("C:\\a\\", EnsureTrailingBackslash(text, sizeof text));
-    EXPECT_STREQ("C:\\a\\", EnsureTrailingBackslash(text, sizeof text));
-    char full[5] = "C:\\a";
-    EXPECT_EQ(nullptr, EnsureTrailingBackslash(full, sizeof full));
-    EXPECT_STREQ("C:\\a", full);
+    wchar_t text[8] = L"C:\\a";
+    EXPECT_STREQ(L"C:\\a\\", EnsureTrailingBackslash(text, CountOf(text)));
+    EXPECT_STREQ(L"C:\\a\\", EnsureTrailingBackslash(text, CountOf(text)));
+    wchar_t full[5] = L"C:\\a";
+    EXPECT_EQ(nullptr, EnsureTrailingBackslash(full, CountOf(full)));
+    EXPECT_STREQ(L"C:\\a", full);
 }
 
 TEST(JoinPath, JoinsWithOneBackslashAndRefusesOverflow) {
-    char dest[20] = "C:\\Apps\\";
-    EXPECT_STREQ("C:\\Apps\\plug-ins", JoinPath(dest, sizeof dest, "plug-ins"));
-    EXPECT_STREQ("PI3.Image\\shell", JoinPath(dest, sizeof dest, "shell", "PI3.Image"));
-    EXPECT_EQ(nullptr, JoinPath(dest, sizeof dest, "a-much-too-long-name", "C:\\"));
-    EXPECT_STREQ("", dest);
+    wchar_t dest[20] = L"C:\\Apps\\";
+    EXPECT_STREQ(L"C:\\Apps\\plug-ins", JoinPath(dest, CountOf(dest), L"plug-ins"));
+    EXPECT_STREQ(L"PI3.Image\\shell", JoinPath(dest, CountOf(dest), L"shell", L"PI3.Image"));
+    EXPECT_EQ(nullptr, JoinPath(dest, CountOf(dest), L"a-much-too-long-name", L"C:\\"));
+    EXPECT_STREQ(L"", dest);
+}
+
+TEST(Utf8Text, WritesEveryScriptAndCutsOnlyBetweenCharacters) {
+    char bytes[64];
+    EXPECT_EQ(1, Utf8Text(bytes, sizeof bytes, L"C:\\\u03a8 \u76ee\u5f55\\\u0394 \U0001F600"));
+    EXPECT_STREQ("C:\\\xce\xa8 \xe7\x9b\xae\xe5\xbd\x95\\\xce\x94 \xf0\x9f\x98\x80", bytes);
+    // Room for "ab" and three bytes: the emoji's four bytes do not go in half.
+    EXPECT_EQ(0, Utf8Text(bytes, 6, L"ab\U0001F600"));
+    EXPECT_STREQ("ab", bytes);
+    EXPECT_EQ(0, Utf8Text(bytes, 4, L"a\u76ee"));
+    EXPECT_STREQ("a", bytes);
 }
 
 TEST(CopyText, CutsToCapacityAndReportsIt) {
-    char dest[4];
-    EXPECT_EQ(1, CopyText(dest, sizeof dest, "abc"));
-    EXPECT_EQ(0, CopyText(dest, sizeof dest, "abcd"));
-    EXPECT_STREQ("abc", dest);
-    EXPECT_EQ(0, AppendText(dest, sizeof dest, "x"));
-    EXPECT_STREQ("abc", dest);
+    wchar_t dest[4];
+    EXPECT_EQ(1, CopyText(dest, CountOf(dest), L"abc"));
+    EXPECT_EQ(0, CopyText(dest, CountOf(dest), L"abcd"));
+    EXPECT_STREQ(L"abc", dest);
+    EXPECT_EQ(0, AppendText(dest, CountOf(dest), L"x"));
+    EXPECT_STREQ(L"abc", dest);
 }
 
 }  // namespace

@@ -49,33 +49,33 @@ protected:
 
 TEST(KeyPathStack, PushesAndPopsTheWayBack) {
     KeyPathStack stack;
-    char path[400] = "software\\quillane";
+    wchar_t path[400] = L"software\\quillane";
     int index = 4;
-    ASSERT_EQ(1, stack.Push(path, sizeof path, "plugins", &index));
-    EXPECT_STREQ("software\\quillane\\plugins", path);
+    ASSERT_EQ(1, stack.Push(path, 400, L"plugins", &index));
+    EXPECT_STREQ(L"software\\quillane\\plugins", path);
     EXPECT_EQ(0, index);
     EXPECT_EQ(4, stack.Pop(path));
-    EXPECT_STREQ("software\\quillane", path);
+    EXPECT_STREQ(L"software\\quillane", path);
     EXPECT_EQ(-1, stack.Pop(path));
     EXPECT_EQ(-1, stack.depth);
 }
 
 TEST(KeyPathStack, RefusesTheTwentiethLevelAndAnOverlongPath) {
     KeyPathStack stack;
-    char path[400] = "s";
+    wchar_t path[400] = L"s";
     int index = 0;
-    for (int level = 0; level < 19; ++level) ASSERT_EQ(1, stack.Push(path, sizeof path, "k", &index));
-    std::string before = path;
+    for (int level = 0; level < 19; ++level) ASSERT_EQ(1, stack.Push(path, 400, L"k", &index));
+    std::wstring before = path;
     index = 7;
-    EXPECT_EQ(0, stack.Push(path, sizeof path, "k", &index));
+    EXPECT_EQ(0, stack.Push(path, 400, L"k", &index));
     EXPECT_EQ(before, path);
     EXPECT_EQ(7, index);
     EXPECT_EQ(18, stack.depth);
 
     KeyPathStack shallow;
-    char small[8] = "abc";
-    EXPECT_EQ(0, shallow.Push(small, sizeof small, "defg", &index));
-    EXPECT_STREQ("abc", small);
+    wchar_t small[8] = L"abc";
+    EXPECT_EQ(0, shallow.Push(small, 8, L"defg", &index));
+    EXPECT_STREQ(L"abc", small);
 }
 
 TEST_F(ScanTest, VendorKeysFollowTheNameRulesValuesBeforeSubkeys) {
@@ -93,7 +93,7 @@ TEST_F(ScanTest, VendorKeysFollowTheNameRulesValuesBeforeSubkeys) {
     // (Wine, like Windows for subkeys, enumerates names in sorted order.)
     fixture::SetString(HKEY_LOCAL_MACHINE, q, "directory1", Dir("f"), KEY_WOW64_32KEY);
 
-    ScanRegistryTree("software", "quillane", "");
+    ScanRegistryTree(L"software", L"quillane", L"");
 
     EXPECT_EQ((Strings{"C:\\Vtd\\A\\", "C:\\Vtd\\B\\", "C:\\Vtd\\C\\", "C:\\Vtd\\D\\", "C:\\Vtd\\E\\",
                        "C:\\Vtd\\F\\"}),
@@ -107,30 +107,46 @@ TEST_F(ScanTest, VendorKeysFollowTheNameRulesValuesBeforeSubkeys) {
     EXPECT_NE(std::string::npos, log.find("x32 HKEY_LOCAL_MACHINE  software\\quillane  directory1    C:\\vtd\\f\r\n"));
 }
 
+// Folders named in any script are found, listed exactly as they are named (only ASCII
+// letters change case), and logged in UTF-8.
+TEST_F(ScanTest, FoldersNamedInAnyScriptAreFoundExactly) {
+    const std::string greek = "\u0395\u03b9\u03ba\u03cc\u03bd\u03b5\u03c2 \u753b\u50cf";   // Εικόνες 画像
+    const std::string russian = "\u041f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u0442\u0435\u043b\u0438";
+    const std::string filters = "\u0424\u0438\u043b\u044c\u0442\u0440\u044b";
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Photoshop\\Plugins", "a", Dir(greek + "\\Plug-Ins"));
+    fixture::SetString(HKEY_CURRENT_USER, "Software\\corel\\Paint \u0424\\Plugins", "c", Dir(russian + "\\" + filters));
+    ScanRegistryTree(L"software", L"adobe", L"photoshop");
+    ScanRegistryTree(L"software", L"corel", L"paint");
+    EXPECT_EQ((Strings{"C:\\Vtd\\" + greek + "\\Plug-Ins\\", "C:\\Vtd\\" + russian + "\\" + filters + "\\"}), Candidates());
+    std::string log = fixture::ReadFileText(kInstallLogPath);
+    EXPECT_NE(std::string::npos, log.find("software\\corel\\paint \u0424\\plugins  c    C:\\vtd\\" + russian + "\\" + filters + "\r\n"))
+        << log;
+}
+
 TEST_F(ScanTest, FilterWordMustBeInTheKeyPath) {
     fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe", "PluginPath", Dir("top"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Photoshop\\Plugins", "anything", Dir("ps"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Illustrator\\Plugins", "x", Dir("ai"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\corel\\PaintShop\\8", "PlugDir", Dir("psp"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\xara\\XaraX\\Plug", "x", Dir("xara"));
-    ScanRegistryTree("software", "adobe", "photoshop");
-    ScanRegistryTree("software", "corel", "paint");
-    ScanRegistryTree("software", "xara", "xarax");
+    ScanRegistryTree(L"software", L"adobe", L"photoshop");
+    ScanRegistryTree(L"software", L"corel", L"paint");
+    ScanRegistryTree(L"software", L"xara", L"xarax");
     EXPECT_EQ((Strings{"C:\\Vtd\\Ps\\", "C:\\Vtd\\Psp\\", "C:\\Vtd\\Xara\\"}), Candidates());
 }
 
 TEST_F(ScanTest, MissingVendorKeysAddAndLogNothing) {
-    ScanRegistryTree("software", "quillane", "");
+    ScanRegistryTree(L"software", L"quillane", L"");
     EXPECT_TRUE(Candidates().empty());
     EXPECT_EQ("", fixture::ReadFileText(kInstallLogPath));
 }
 
 TEST_F(ScanTest, SixtyFourBitViewOnlyWithTheFlag) {
     fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\adobe\\Photoshop\\Plugins", "x", Dir("ps64"), KEY_WOW64_64KEY);
-    ScanRegistryTree("software", "adobe", "photoshop");
+    ScanRegistryTree(L"software", L"adobe", L"photoshop");
     EXPECT_TRUE(Candidates().empty());
     g_registry.view64 = 1;
-    ScanRegistryTree("software", "adobe", "photoshop");
+    ScanRegistryTree(L"software", L"adobe", L"photoshop");
     EXPECT_EQ((Strings{"C:\\Vtd\\Ps64\\"}), Candidates());
     EXPECT_EQ(1, g_folders.candidates[0].registryView64);
 }
@@ -150,7 +166,7 @@ TEST_F(ScanTest, DeepAndLongKeysAreSkippedAndTheWalkGoesOn) {
                            "plug", Dir("long"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\quillane\\c", "plug", Dir("sibling"));
 
-    ScanRegistryTree("software", "quillane", "");
+    ScanRegistryTree(L"software", L"quillane", L"");
 
     EXPECT_EQ((Strings{"C:\\Vtd\\Level10\\", "C:\\Vtd\\Long\\", "C:\\Vtd\\Sibling\\"}), Candidates());
 }
@@ -164,7 +180,7 @@ class ScanEquivalence : public ScanTest {
         std::string log;
     };
     // The discovery's sequence of walks, with the view flag as the installer sets it.
-    static Result Discover(void (*scan)(const char*, const char*, const char*)) {
+    static Result Discover(void (*scan)(const wchar_t*, const wchar_t*, const wchar_t*)) {
         g_folders.Reset();
         fixture::WriteFileText(kInstallLogPath, "");
         ScanEditorTrees(scan);
@@ -297,7 +313,7 @@ TEST_F(ScanTest, NamesAndTextsOf255CharactersAreReadALongerOneIsPassedOver) {
     fixture::SetString(HKEY_CURRENT_USER, data, "plug3", Dir("afterdata"));
     fixture::SetString(HKEY_CURRENT_USER, data + "\\sub", "plug", Dir("subkey"));
 
-    ScanRegistryTree("software", "quillane", "");
+    ScanRegistryTree(L"software", L"quillane", L"");
 
     std::string stored255 = "C:\\Vtd\\" + std::string(1, 'A') + std::string(119, 'a') + "\\B" + std::string(255 - 7 - 122, 'b') + "\\";
     EXPECT_EQ((Strings{stored255, "C:\\Vtd\\Afterdata\\", "C:\\Vtd\\Subkey\\", "C:\\Vtd\\Name255\\",
@@ -317,7 +333,7 @@ TEST_F(ScanTest, TheDepthLimitIsExactAndSiblingsOfARefusedKeyAreSkippedToo) {
     }
     fixture::SetString(HKEY_CURRENT_USER, "Software\\quillane\\zz", "plug", Dir("last"));
 
-    ScanRegistryTree("software", "quillane", "");
+    ScanRegistryTree(L"software", L"quillane", L"");
 
     // Depth first: the chain down to its deepest level entered, then on the way back up the
     // "z" sibling of each level, then the vendor key's last subkey.
@@ -336,7 +352,7 @@ protected:
         DiscoveryTest::TearDown();
     }
     const char* kKey = "Software\\VellucentTest\\Lookup";
-    char out[400];
+    wchar_t out[400];
 };
 
 TEST_F(LookupTest, ReducesProgramPathsAndCommandLinesToTheFolder) {
@@ -352,15 +368,15 @@ TEST_F(LookupTest, ReducesProgramPathsAndCommandLinesToTheFolder) {
     };
     for (const auto& c : cases) {
         fixture::SetString(HKEY_CURRENT_USER, std::string(kKey) + "\\app.exe", "", c.value);
-        char* got = LookupAppFolder(HKEY_CURRENT_USER, kKey, "app.exe", out);
+        wchar_t* got = LookupAppFolder(HKEY_CURRENT_USER, fixture::W(kKey).c_str(), L"app.exe", out);
         if (c.folder) {
             ASSERT_NE(nullptr, got) << c.value;
-            EXPECT_STREQ(c.folder, got);
+            EXPECT_EQ(c.folder, fixture::U(got));
         } else {
             EXPECT_EQ(nullptr, got) << c.value;
         }
     }
-    EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, kKey, "missing.exe", out));
+    EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, fixture::W(kKey).c_str(), L"missing.exe", out));
 }
 
 // Fills the stack below the caller with letters, so that a read of bytes a function never
@@ -385,11 +401,11 @@ TEST_F(LookupTest, AnEmptyOrUnreadableCommandGivesNoFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fixture::SetValue(HKEY_CURRENT_USER, key, "", c.type, c.data.data(), (DWORD)c.data.size());
-        memset(out, 'x', sizeof out);
-        out[sizeof out - 1] = 0;
+        wmemset(out, L'x', 400);
+        out[399] = 0;
         PaintStack();
-        EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, kKey, "app.exe", out));
-        EXPECT_EQ('x', out[0]) << "the output is left alone";
+        EXPECT_EQ(nullptr, LookupAppFolder(HKEY_CURRENT_USER, fixture::W(kKey).c_str(), L"app.exe", out));
+        EXPECT_EQ(L'x', out[0]) << "the output is left alone";
     }
 }
 
@@ -397,10 +413,10 @@ TEST_F(LookupTest, ReadsTheFileClassCommandUnderClassesRoot) {
     const char cls[] = "VellucentTest.Image";
     fixture::SetString(HKEY_CLASSES_ROOT, std::string(cls) + "\\shell\\open\\command", "",
                        "\"C:\\Program Files\\PI3\\pi3.exe\" \"%1\"", KEY_WOW64_32KEY);
-    char* got = LookupAppFolder(HKEY_CLASSES_ROOT, cls, "shell\\open\\command", out);
+    wchar_t* got = LookupAppFolder(HKEY_CLASSES_ROOT, fixture::W(cls).c_str(), L"shell\\open\\command", out);
     fixture::DeleteKey(HKEY_CLASSES_ROOT, cls, KEY_WOW64_32KEY);
     ASSERT_NE(nullptr, got);
-    EXPECT_STREQ("C:\\Program Files\\PI3\\", got);
+    EXPECT_STREQ(L"C:\\Program Files\\PI3\\", got);
 }
 
 }  // namespace

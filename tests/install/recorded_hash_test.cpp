@@ -22,7 +22,7 @@ TEST(RecordedHash, TheCheckedHashIsTheHashOfTheBytesWritten) {
     g_deploy.Reset();
     g_deploy.module = setup;
     g_deploy.compressedBuilds = 1;
-    strcpy(g_deploy.targetFolder, folder.c_str());
+    fixture::SetText(g_deploy.targetFolder, folder);
     ASSERT_TRUE(OpenTargetFolder(0));
     DeployPayloadType(kPayload32);
     DeployPayloadType(kPayload64);
@@ -30,11 +30,11 @@ TEST(RecordedHash, TheCheckedHashIsTheHashOfTheBytesWritten) {
     ASSERT_EQ(2, g_deploy.outcome.fileCount);
     for (int i = 0; i < g_deploy.outcome.fileCount; ++i) {
         const WrittenFile& file = g_deploy.outcome.files[i];
-        SCOPED_TRACE(file.path);
-        char hashed[kHashText];
+        SCOPED_TRACE(fixture::U(file.path));
+        wchar_t hashed[kHashText];
         ASSERT_TRUE(HashBytes(file.bytes, file.size, hashed));
         EXPECT_STREQ(hashed, file.hash);
-        std::string written = fixture::ReadFileText(file.path);
+        std::string written = fixture::ReadFileText(fixture::U(file.path));
         ASSERT_EQ(file.size, written.size());
         ASSERT_TRUE(HashBytes((const BYTE*)written.data(), (DWORD)written.size(), hashed));
         EXPECT_STREQ(hashed, file.hash);

@@ -29,11 +29,11 @@ protected:
     }
     JButton* MakeButton(int command, int x = 100, int y = 50) {
         RECT at = MakeRect(x, y, 0, 0);
-        return new JButton(&canvas, "Button", &at, kFaceId, kFaceId, command, nullptr, nullptr);
+        return new JButton(&canvas, L"Button", &at, kFaceId, kFaceId, command, nullptr, nullptr);
     }
     JSelector* MakeSelector(int min, int max, int flags = 0, int x = 50, int y = 60) {
         RECT r = {x, y, 20, 12};
-        return new JSelector(&canvas, "Box", &r, kStripId, 0x80148000, "Label", min, max, 2000, flags, "Vellucent");
+        return new JSelector(&canvas, L"Box", &r, kStripId, 0x80148000, L"Label", min, max, 2000, flags, L"Vellucent");
     }
     std::unique_ptr<JBitmap> face, strip;  // keep the cache entries the elements share
 };
@@ -41,13 +41,13 @@ protected:
 // A pressed face of its own means no shift; without one the button still works.
 TEST_F(ElementTest, ButtonWithAnotherPressedFaceDoesNotShiftAndOneWithoutStillFires) {
     RECT at = MakeRect(100, 50, 0, 0);
-    auto* distinct = new JButton(&canvas, "Two faces", &at, kFaceId, kStripId, 219, nullptr, nullptr);
+    auto* distinct = new JButton(&canvas, L"Two faces", &at, kFaceId, kStripId, 219, nullptr, nullptr);
     EXPECT_EQ(0, distinct->pressShift);
     EXPECT_EQ(120, distinct->rect.right);
     EXPECT_EQ(60, distinct->rect.bottom);
     distinct->active = 0;
     RECT at2 = MakeRect(150, 100, 0, 0);
-    auto* plain = new JButton(&canvas, "No pressed face", &at2, kFaceId, 0, 220, nullptr, nullptr);
+    auto* plain = new JButton(&canvas, L"No pressed face", &at2, kFaceId, 0, 220, nullptr, nullptr);
     EXPECT_EQ(nullptr, plain->pressedImage);
     EXPECT_EQ(0, Mouse(WM_LBUTTONDOWN, 155, 105));  // a press is seen, not taken
     EXPECT_EQ(1, Mouse(WM_LBUTTONUP, 155, 105));
@@ -128,7 +128,7 @@ TEST_F(ElementTest, PictureModeDrawsStraightOntoTheWindow) {
 
 TEST_F(ElementTest, AnchorHitAreaGrowsWithItsFirstPaint) {
     RECT at = MakeRect(60, 20, 0, 0);
-    auto* a = new JAncor(&canvas, "Visit quillane.example", &at, "www.quillane.example", 1029);
+    auto* a = new JAncor(&canvas, L"Visit quillane.example", &at, L"www.quillane.example", 1029);
     EXPECT_EQ(1, Mouse(WM_MOUSEMOVE, 60, 20));
     EXPECT_EQ(0, Mouse(WM_MOUSEMOVE, 61, 20));
     PaintNow();
@@ -146,7 +146,7 @@ TEST_F(ElementTest, AnchorHitAreaGrowsWithItsFirstPaint) {
 // the link in the visited colour instead of the link colour.
 TEST_F(ElementTest, AnchorShowsCursorAndStatusAndRepaintsVisited) {
     RECT at = MakeRect(60, 20, 0, 0);
-    auto* a = new JAncor(&canvas, "Visit quillane.example", &at, "www.quillane.example", 1029);
+    auto* a = new JAncor(&canvas, L"Visit quillane.example", &at, L"www.quillane.example", 1029);
     PaintNow();
     auto count = [&](COLORREF colour) {
         int n = 0;
@@ -172,7 +172,7 @@ TEST_F(ElementTest, AnchorShowsCursorAndStatusAndRepaintsVisited) {
 
 TEST_F(ElementTest, AnchorWithoutCommandConsumesThePress) {
     RECT at = MakeRect(60, 20, 0, 0);
-    auto* a = new JAncor(&canvas, nullptr, &at, "link", 0);
+    auto* a = new JAncor(&canvas, nullptr, &at, L"link", 0);
     EXPECT_EQ(1, Mouse(WM_LBUTTONDOWN, 60, 20));
     EXPECT_EQ(1, a->visited);
     EXPECT_TRUE(TakeCommands().empty());
@@ -180,7 +180,7 @@ TEST_F(ElementTest, AnchorWithoutCommandConsumesThePress) {
 
 TEST_F(ElementTest, AnchorLeavesTheTextColourBlack) {
     RECT at = MakeRect(0, 0, 0, 0);
-    JAncor a(&canvas, nullptr, &at, "link", 0);
+    JAncor a(&canvas, nullptr, &at, L"link", 0);
     Surface dest(80, 30, RGB(255, 255, 255));
     HGDIOBJ before = GetCurrentObject(dest.dc, OBJ_FONT);
     SetTextColor(dest.dc, RGB(0, 200, 0));
@@ -306,7 +306,7 @@ TEST_F(ElementTest, SelectorValueAccessors) {
     offset->value = 4;
     EXPECT_EQ(2, offset->GetValue());
     RECT none = {};
-    JSelector inert(&canvas, nullptr, &none, 0, 0, "x", 0, 0, 0, SF_INERT, nullptr);
+    JSelector inert(&canvas, nullptr, &none, 0, 0, L"x", 0, 0, 0, SF_INERT, nullptr);
     inert.SetValue(42);
     EXPECT_EQ(42, inert.GetValue());
     EXPECT_EQ(0, inert.HandleMouse(hwnd, WM_LBUTTONDOWN, 0, 0));
@@ -315,18 +315,18 @@ TEST_F(ElementTest, SelectorValueAccessors) {
 }
 
 TEST_F(ElementTest, LongTextsAreCutToTheirFields) {
-    std::string long_text(500, 'x');
+    std::wstring long_text(500, L'x');
     RECT at = MakeRect(0, 0, 0, 0);
     auto* a = new JAncor(&canvas, long_text.c_str(), &at, long_text.c_str(), 0);
     auto* b = new JButton(&canvas, nullptr, &at, 0, 0, 0, long_text.c_str(), nullptr);
     RECT r = {0, 0, 1, 1};
     auto* s = new JSelector(&canvas, nullptr, &r, kStripId, 0x80008000, long_text.c_str(), 0, 1, 0, 0,
                             long_text.c_str());
-    EXPECT_EQ(211u, strlen(a->hoverText));
-    EXPECT_EQ(59u, strlen(a->linkText));
-    EXPECT_EQ(59u, strlen(b->overlayText));
-    EXPECT_EQ(39u, strlen(s->labelText));
-    EXPECT_EQ(39u, strlen(s->componentName));
+    EXPECT_EQ(211u, wcslen(a->hoverText));
+    EXPECT_EQ(59u, wcslen(a->linkText));
+    EXPECT_EQ(59u, wcslen(b->overlayText));
+    EXPECT_EQ(39u, wcslen(s->labelText));
+    EXPECT_EQ(39u, wcslen(s->componentName));
 }
 
 TEST(PickerCells, ClientPointsToValues) {
@@ -446,7 +446,7 @@ TEST_F(ElementTest, SelectorFlagsDrawTheFrameWideKeyedOrTransposed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RECT r = {50, 60, 20, 12};
-        auto* s = new JSelector(&canvas, "Box", &r, gradientId, 0x80148000, "", 0, 3, 2000, c.flags, "x");
+        auto* s = new JSelector(&canvas, L"Box", &r, gradientId, 0x80148000, L"", 0, 3, 2000, c.flags, L"x");
         s->value = 1;
         Repaint(s);
         for (int j = 0; j < 13; ++j)
@@ -464,7 +464,7 @@ TEST_F(ElementTest, PickerModeFrameShowsTheValuesTile) {
     for (int flags : {SF_PICKER, SF_PICKER | SF_TRANSPOSED}) {
         SCOPED_TRACE(flags);
         RECT r = {50, 60, 20, 12};
-        auto* s = new JSelector(&canvas, "Grid", &r, gridId, 0x80148000, "", 0, 7, 2000, flags, "x");
+        auto* s = new JSelector(&canvas, L"Grid", &r, gridId, 0x80148000, L"", 0, 7, 2000, flags, L"x");
         s->value = 5;  // column 1, row 1
         Repaint(s);
         for (int j = 0; j < 26; ++j)
@@ -481,7 +481,7 @@ TEST_F(ElementTest, PickerModeFrameShowsTheValuesTile) {
 // picture after a paint, a press (DrawFace) and the paint that hides the button.
 TEST_F(ElementTest, ButtonOverlayTextIsDrawnInItsPlaceVisiblePressedAndHidden) {
     RECT at = MakeRect(100, 50, 0, 0), offsets = {2, 1, 16, 9};
-    auto* b = new JButton(&canvas, "Button", &at, kFaceId, kFaceId, 219, "Go", &offsets);
+    auto* b = new JButton(&canvas, L"Button", &at, kFaceId, kFaceId, 219, L"Go", &offsets);
     EXPECT_TRUE(EqualRect(&b->overlayRect, std::make_unique<RECT>(RECT{102, 51, 118, 60}).get()));
     auto region = [&](const RECT& r) {
         std::vector<COLORREF> pixels;
@@ -511,7 +511,7 @@ TEST_F(ElementTest, PickerGridPaintsEveryTileAndItsNumber) {
     const UINT gridId = (52u << 16) | 104u | (4u << 10);
     auto grid = FilledRecord(104, 52, [](int x, int y) { return RGB(x, y, 7); }, 4);
     RECT r = {250, 150, 20, 12};
-    auto* s = new JSelector(&canvas, "Grid", &r, gridId, 0x80148000, "", 0, 5, 2000, SF_PICKER, "x");
+    auto* s = new JSelector(&canvas, L"Grid", &r, gridId, 0x80148000, L"", 0, 5, 2000, SF_PICKER, L"x");
     g_script = {hwnd, {}, {}, WM_RBUTTONDOWN, MAKELPARAM(1, 1), false, {}};
     UINT_PTR timer = SetTimer(nullptr, 0, 100, DrivePicker);
     Mouse(WM_LBUTTONDOWN, 255, 155);

@@ -10,7 +10,7 @@
 // Records what the skin window asks of it.
 class ProbeElement : public JElement {
 public:
-    ProbeElement(JCanvas* canvas, const char* hover, std::vector<std::string>* log, const char* name, int consume)
+    ProbeElement(JCanvas* canvas, const wchar_t* hover, std::vector<std::string>* log, const char* name, int consume)
         : JElement(canvas, hover), log(log), name(name), consume(consume) {}
     int HandleMouse(HWND, UINT message, WPARAM, LPARAM) override {
         if (log) log->push_back(name + ":" + std::to_string(message));
@@ -117,5 +117,5 @@ protected:
     JWindow* window = nullptr;
     HWND hwnd = nullptr;
     std::vector<int> commands;
-    std::string paintText;
+    std::wstring paintText;
 };

@@ -80,7 +80,7 @@ TEST_F(WindowTest, StatusShowsTheHoverTextBeforeTheAtSign) {
     };
     SIZE hello;
     GetTextExtentPoint32A(canvas.backDC, "Hi", 2, &hello);
-    auto* e = new ProbeElement(&canvas, "Hi@mail.example", nullptr, "e", 0);
+    auto* e = new ProbeElement(&canvas, L"Hi@mail.example", nullptr, "e", 0);
     ShowStatus(e, 1);
     EXPECT_EQ(1, e->statusShown);
     int maxX;
@@ -112,9 +112,9 @@ TEST_F(WindowTest, StatusTextIsCutAt200Characters) {
     HFONT tiny = CreateSkinFont(6, 0);  // small enough that 200 characters fit the buffer
     HGDIOBJ old = SelectObject(canvas.backDC, tiny);
     SIZE s199, s200;
-    std::string text(250, 'i');
-    GetTextExtentPoint32A(canvas.backDC, text.c_str(), 199, &s199);
-    GetTextExtentPoint32A(canvas.backDC, text.c_str(), 200, &s200);
+    std::wstring text(250, L'i');
+    GetTextExtentPoint32W(canvas.backDC, text.c_str(), 199, &s199);
+    GetTextExtentPoint32W(canvas.backDC, text.c_str(), 200, &s200);
     ASSERT_LT(s200.cx, kWidth);
     auto* e = new ProbeElement(&canvas, text.c_str(), nullptr, "e", 0);
     ShowStatus(e, 1);
@@ -130,7 +130,7 @@ TEST_F(WindowTest, StatusTextIsCutAt200Characters) {
         TileBitmap(canvas.background, canvas.backDC, &wide);
         SetTextColor(canvas.backDC, g_skin.statusTextColor);
         SetBkMode(canvas.backDC, TRANSPARENT);
-        TextOutA(canvas.backDC, wide.left, wide.top, text.c_str(), n);
+        TextOutW(canvas.backDC, wide.left, wide.top, text.c_str(), n);
         return strip();
     };
     EXPECT_TRUE(shown == drawn(200)) << "the strip is not the first 200 characters";
@@ -143,9 +143,9 @@ TEST_F(WindowTest, StatusTextIsCutAt200Characters) {
 TEST_F(WindowTest, PaintTextDrawsOnlyInsideAPaintCycle) {
     PaintNow();
     COLORREF before = WindowPixel(8, 10);
-    window->PaintText("WWWWWWWW", 5, 5);  // no paint cycle: nothing happens
+    window->PaintText(L"WWWWWWWW", 5, 5);  // no paint cycle: nothing happens
     EXPECT_EQ(before, WindowPixel(8, 10));
-    paintText = "WWWWWWWW";
+    paintText = L"WWWWWWWW";
     PaintNow();
     int black = 0;
     for (int x = 5; x < 40; ++x)

@@ -8,14 +8,36 @@
 
 namespace fixture {
 
+// Texts between the tests' UTF-8 and the product's UTF-16.
+inline std::wstring W(const std::string& utf8) {
+    std::wstring out(utf8.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &out[0], (int)out.size());
+    out.resize(n > 0 ? n : 0);
+    return out;
+}
+// Fills one of the product's text buffers from UTF-8, cut to fit.
+template <size_t N>
+inline void SetText(wchar_t (&dest)[N], const std::string& utf8) {
+    lstrcpynW(dest, W(utf8).c_str(), (int)N);
+}
+inline std::string U(const std::wstring& text) {
+    std::string out(text.size() * 3 + 1, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], (int)out.size(), nullptr, nullptr);
+    out.resize(n > 0 ? n : 0);
+    return out;
+}
+
+// Paths and names are UTF-8 here and go to Windows as UTF-16: a folder may be named in any
+// script.
+
 // Creates every missing level of an absolute folder path. Returns true when it exists.
 inline bool MakeDirs(const std::string& path) {
     std::string part;
     for (size_t i = 0; i < path.size(); ++i) {
         part += path[i];
-        if ((path[i] == '\\' || i + 1 == path.size()) && part.size() > 3) CreateDirectoryA(part.c_str(), nullptr);
+        if ((path[i] == '\\' || i + 1 == path.size()) && part.size() > 3) CreateDirectoryW(W(part).c_str(), nullptr);
     }
-    DWORD attr = GetFileAttributesA(path.c_str());
+    DWORD attr = GetFileAttributesW(W(path).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -23,23 +45,23 @@ inline bool MakeDirs(const std::string& path) {
 inline void RemoveTree(const std::string& path) {
     std::string base = path;
     if (!base.empty() && base.back() == '\\') base.pop_back();
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((base + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(W(base + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = fd.cFileName;
+            std::string name = U(fd.cFileName);
             if (name == "." || name == "..") continue;
             std::string child = base + "\\" + name;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
             } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
+                SetFileAttributesW(W(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(W(child).c_str());
             }
-        } while (FindNextFileA(h, &fd));
+        } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryA(base.c_str());
+    RemoveDirectoryW(W(base).c_str());
 }
 
 // Runs a shell command line on the Unix host that Wine runs the tests on and returns once
@@ -82,23 +104,23 @@ inline void RemoveFolderLink(const std::string& unixLink) { RunUnix("rm -f '" + 
 // with a backslash.
 inline std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(W(folder + "*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        std::string name = fd.cFileName;
+        std::string name = U(fd.cFileName);
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &fd));
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool Exists(const std::string& path) { return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline std::string ReadFileText(const std::string& path) {
     std::string out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return out;
     char buf[4096];
     DWORD got;
@@ -108,19 +130,27 @@ inline std::string ReadFileText(const std::string& path) {
 }
 
 inline void WriteFileText(const std::string& path, const std::string& text) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put;
     if (h == INVALID_HANDLE_VALUE) return;
     WriteFile(h, text.data(), (DWORD)text.size(), &put, nullptr);
     CloseHandle(h);
 }
 
-// view: 0 the process's own view, or KEY_WOW64_64KEY / KEY_WOW64_32KEY.
+// view: 0 the process's own view, or KEY_WOW64_64KEY / KEY_WOW64_32KEY. The data of a text
+// type is UTF-8 here (size in bytes, its NULs included) and is stored as UTF-16.
 inline void SetValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const void* data,
                      DWORD size, REGSAM view = 0) {
     HKEY h;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) != 0) return;
-    RegSetValueExA(h, name.empty() ? nullptr : name.c_str(), 0, type, (const BYTE*)data, size);
+    if (RegCreateKeyExW(root, W(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) != 0)
+        return;
+    std::wstring text;
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+        text = W(std::string((const char*)data, size));
+        data = text.data();
+        size = (DWORD)(text.size() * sizeof(wchar_t));
+    }
+    RegSetValueExW(h, name.empty() ? nullptr : W(name).c_str(), 0, type, (const BYTE*)data, size);
     RegCloseKey(h);
 }
 
@@ -130,36 +160,37 @@ inline void SetString(HKEY root, const std::string& key, const std::string& name
 }
 
 // Sets a REG_SZ value in a key made level by level, each opened relative to the one above:
-// Wine's ANSI calls refuse a whole key path over 260 characters, not a deep key.
+// Wine refuses a whole key path over 260 characters, not a deep key.
 inline void SetStringDeep(HKEY root, const std::vector<std::string>& levels, const std::string& name,
                           const std::string& value) {
     HKEY key = root;
     for (const std::string& level : levels) {
         HKEY next;
-        LONG status = RegCreateKeyExA(key, level.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &next, nullptr);
+        LONG status = RegCreateKeyExW(key, W(level).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &next, nullptr);
         if (key != root) RegCloseKey(key);
         if (status != 0) return;
         key = next;
     }
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    std::wstring text = W(value);
+    RegSetValueExW(key, W(name).c_str(), 0, REG_SZ, (const BYTE*)text.c_str(), (DWORD)(text.size() + 1) * sizeof(wchar_t));
     if (key != root) RegCloseKey(key);
 }
 
 inline void CreateKey(HKEY root, const std::string& key, REGSAM view = 0) {
     HKEY h;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) == 0)
+    if (RegCreateKeyExW(root, W(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr) == 0)
         RegCloseKey(h);
 }
 
 inline void DeleteKey(HKEY root, const std::string& key, REGSAM view = 0) {
     HKEY h;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS | view, &h) != 0) return;
-    RegDeleteTreeA(h, nullptr);
+    if (RegOpenKeyExW(root, W(key).c_str(), 0, KEY_ALL_ACCESS | view, &h) != 0) return;
+    RegDeleteTreeW(h, nullptr);
     RegCloseKey(h);
     std::string parent = key.substr(0, key.rfind('\\'));
     std::string leaf = key.substr(key.rfind('\\') + 1);
-    if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &h) == 0) {
-        RegDeleteKeyExA(h, leaf.c_str(), view, 0);
+    if (RegOpenKeyExW(root, W(parent).c_str(), 0, KEY_ALL_ACCESS | view, &h) == 0) {
+        RegDeleteKeyExW(h, W(leaf).c_str(), view, 0);
         RegCloseKey(h);
     }
 }
