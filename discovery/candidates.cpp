@@ -161,10 +161,13 @@ void LogCandidate(const wchar_t* text, const wchar_t* label) {
 void CutVendorFolder(wchar_t* text) {
     static const wchar_t kVendorFolder[] = L"quillane";
     const int length = CountOf(kVendorFolder) - 1;
-    for (wchar_t* part = wcschr(text, '\\'); part; part = wcschr(part, '\\')) {
-        ++part;
-        if (wcsncmp(part, kVendorFolder, length) == 0 && (part[length] == '\\' || part[length] == 0)) {
-            *part = 0;
+    for (wchar_t* part = text; *part; ++part) {
+        if (part[0] != '\\') continue;
+        int same = 0;
+        while (same < length && part[1 + same] == kVendorFolder[same])
+            ++same;
+        if (same == length && (part[1 + length] == '\\' || part[1 + length] == 0)) {
+            part[1] = 0;
             return;
         }
     }
@@ -199,7 +202,10 @@ bool ResolveFullPath(wchar_t* text, int capacity) {
 void UseLongForm(wchar_t* text, int capacity) {
     // Every short name has a tilde; a text without one is long already, and the file system
     // need not be asked (discovery meets the same folder in thousands of values).
-    if (!wcschr(text, '~')) return;
+    const wchar_t* tilde = text;
+    while (*tilde && *tilde != '~')
+        ++tilde;
+    if (!*tilde) return;
     wchar_t longer[kFolderText];
     DWORD length = GetLongPathNameW(text, longer, CountOf(longer));
     // A long form that does not fit the caller's text stays short: cut, it would name

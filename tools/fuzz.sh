@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT"
 CXX=clang++-14
-FLAGS="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-exceptions"
+FLAGS="-std=c++17 -fshort-wchar -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-exceptions"
 FLAGS="$FLAGS -I$ROOT/tests/fuzz -I$ROOT -DWIN32_LEAN_AND_MEAN -Wall -Wno-unused-function"
 
 build() {  # name, sources...

@@ -24,34 +24,50 @@
 
 namespace {
 
-// A text of the data in a heap block of exactly capacity bytes (cut to fit).
+// The product's texts are UTF-16 (built with -fshort-wchar); the C library's wide string
+// functions assume four bytes, so the checks hold the texts as char16_t strings.
+using Text = std::u16string;
+Text T(const wchar_t* text) { return Text((const char16_t*)text); }
+const wchar_t* P(const Text& text) { return (const wchar_t*)text.c_str(); }
+
+// A text of the data (two bytes a character, low first) in a heap block of exactly
+// capacity characters (cut to fit).
 struct Buffer {
-    std::vector<char> bytes;
-    char* text;
+    wchar_t* text;
     int capacity;
     Buffer(const uint8_t* data, size_t size, int capacity) : capacity(capacity) {
-        text = (char*)malloc(capacity);
-        size_t n = size < (size_t)capacity - 1 ? size : (size_t)capacity - 1;
-        memcpy(text, data, n);
+        text = (wchar_t*)malloc(capacity * sizeof(wchar_t));
+        size_t n = 0;
+        for (; n + 1 < (size_t)capacity && 2 * n + 1 < size; ++n) {
+            text[n] = (wchar_t)(data[2 * n] | data[2 * n + 1] << 8);
+            if (!text[n]) break;
+        }
         text[n] = 0;
     }
     ~Buffer() { free(text); }
-    int Length() const { return (int)strnlen(text, capacity); }
+    int Length() const {
+        int n = 0;
+        while (n < capacity && text[n]) ++n;
+        return n;
+    }
 };
 
-// The data split at NUL bytes into at most count texts.
-std::vector<std::string> Split(const uint8_t* data, size_t size, size_t count) {
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
+// The data's characters split at NUL characters into at most count texts.
+std::vector<Text> Split(const uint8_t* data, size_t size, size_t count) {
+    std::vector<Text> parts(1);
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        char16_t c = (char16_t)(data[i] | data[i + 1] << 8);
+        if (c == 0) {
             if (parts.size() == count) break;
             parts.emplace_back();
         } else {
-            parts.back() += (char)data[i];
+            parts.back() += c;
         }
     }
     return parts;
 }
+
+bool IsAscii(char16_t c) { return c < 0x80; }
 
 }  // namespace
 
@@ -59,91 +75,111 @@ std::vector<std::string> Split(const uint8_t* data, size_t size, size_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const uint8_t which = data[0] % 6;
+    const uint8_t which = data[0] % 7;
     const int capacity = 1 + data[1] % 400;  // 1 to 400, as the callers' buffers
     data += 2;
     size -= 2;
     switch (which) {
         case 0: {  // StripLeadingNonLetters: idempotent, at most 390 unless it began with a letter
             Buffer b(data, size, 400);
-            std::string before = b.text;
+            Text before = T(b.text);
             StripLeadingNonLetters(b.text);
             CHECK(b.Length() < 400);
-            if (!before.empty() && IsCharAlphaA(before[0])) CHECK(before == b.text);
-            else CHECK(b.Length() <= 390 && (b.text[0] == 0 || IsCharAlphaA(b.text[0])));
-            std::string once = b.text;
+            if (!before.empty() && IsCharAlphaW((wchar_t)before[0])) CHECK(before == T(b.text));
+            else CHECK(b.Length() <= 390 && (b.text[0] == 0 || IsCharAlphaW(b.text[0])));
+            Text once = T(b.text);
             StripLeadingNonLetters(b.text);
-            CHECK(once == b.text);
+            CHECK(once == T(b.text));
             break;
         }
-        case 1: {  // CapitalizeWords and LowerAscii: same length, bytes from 0x80 kept, idempotent
+        case 1: {  // CapitalizeWords and LowerAscii: same length, all but ASCII kept, idempotent
             Buffer b(data, size, capacity);
-            std::string before = b.text;
+            Text before = T(b.text);
             LowerAscii(b.text);
             CHECK((size_t)b.Length() == before.size());
             for (size_t i = 0; i < before.size(); ++i) {
                 CHECK(!(b.text[i] >= 'A' && b.text[i] <= 'Z'));
-                if ((unsigned char)before[i] >= 0x80) CHECK(b.text[i] == before[i]);
+                if (!IsAscii(before[i])) CHECK((char16_t)b.text[i] == before[i]);
             }
-            std::string lowered = b.text;
+            Text lowered = T(b.text);
             LowerAscii(b.text);
-            CHECK(lowered == b.text);
+            CHECK(lowered == T(b.text));
             CapitalizeWords(b.text);
             CHECK((size_t)b.Length() == before.size());
             for (size_t i = 1; i < before.size(); ++i)
-                if ((unsigned char)before[i] >= 0x80) CHECK(b.text[i] == before[i]);
-            std::string capitalised = b.text;
+                if (!IsAscii(before[i])) CHECK((char16_t)b.text[i] == before[i]);
+            Text capitalised = T(b.text);
             CapitalizeWords(b.text);
-            CHECK(capitalised == b.text);
+            CHECK(capitalised == T(b.text));
             break;
         }
         case 2: {  // CutAfterLast: a prefix of the text, ending with the character when cut
             if (size < 1) return 0;
             char c = (char)data[0];
             Buffer b(data + 1, size - 1, capacity);
-            std::string before = b.text;
+            Text before = T(b.text);
             CutAfterLast(b.text, c);
-            std::string after = b.text;
+            Text after = T(b.text);
             CHECK(before.compare(0, after.size(), after) == 0);
-            if (after.size() < before.size()) CHECK(after.size() >= 2 && after.back() == c);
+            if (after.size() < before.size()) CHECK(after.size() >= 2 && after.back() == (char16_t)c);
             break;
         }
         case 3: {  // EnsureTrailingBackslash: ends with one within capacity, or unchanged
             Buffer b(data, size, capacity);
-            std::string before = b.text;
-            char* result = EnsureTrailingBackslash(b.text, capacity);
+            Text before = T(b.text);
+            wchar_t* result = EnsureTrailingBackslash(b.text, capacity);
             CHECK(b.Length() < capacity);
             if (result) {
                 CHECK(result == b.text && b.Length() > 0 && b.text[b.Length() - 1] == '\\');
-                std::string once = b.text;
-                CHECK(EnsureTrailingBackslash(b.text, capacity) && once == b.text);
+                Text once = T(b.text);
+                CHECK(EnsureTrailingBackslash(b.text, capacity) && once == T(b.text));
             } else {
-                CHECK(before == b.text);
+                CHECK(before == T(b.text));
             }
             break;
         }
         case 4: {  // JoinPath: folder, one backslash, name, or nothing at all
-            std::vector<std::string> parts = Split(data, size, 2);
-            std::string folder = parts[0], name = parts.size() > 1 ? parts[1] : "";
+            std::vector<Text> parts = Split(data, size, 2);
+            Text folder = parts[0], name = parts.size() > 1 ? parts[1] : Text();
             Buffer dest((const uint8_t*)"", 0, capacity);
-            char* result = JoinPath(dest.text, capacity, name.c_str(), folder.c_str());
+            wchar_t* result = JoinPath(dest.text, capacity, P(name), P(folder));
             CHECK(dest.Length() < capacity);
-            std::string expected = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + name;
-            if (result) CHECK(expected == dest.text);
+            Text expected = folder + (!folder.empty() && folder.back() == u'\\' ? u"" : u"\\") + name;
+            if (result) CHECK(expected == T(dest.text));
             else CHECK(dest.text[0] == 0 && (int)expected.size() >= capacity);
             break;
         }
         case 5: {  // CopyText and AppendText: cut to capacity, and say so
-            std::vector<std::string> parts = Split(data, size, 2);
+            std::vector<Text> parts = Split(data, size, 2);
             Buffer dest((const uint8_t*)"", 0, capacity);
-            int whole = CopyText(dest.text, capacity, parts[0].c_str());
+            int whole = CopyText(dest.text, capacity, P(parts[0]));
             CHECK(dest.Length() < capacity && (whole != 0) == ((int)parts[0].size() < capacity));
             if (parts.size() > 1) {
-                std::string before = dest.text;
-                whole = AppendText(dest.text, capacity, parts[1].c_str());
-                CHECK(dest.Length() < capacity && (before + parts[1]).compare(0, dest.Length(), dest.text) == 0);
+                Text before = T(dest.text);
+                whole = AppendText(dest.text, capacity, P(parts[1]));
+                CHECK(dest.Length() < capacity && (before + parts[1]).compare(0, dest.Length(), T(dest.text)) == 0);
                 CHECK((whole != 0) == ((int)(before.size() + parts[1].size()) < capacity));
             }
+            break;
+        }
+        case 6: {  // Utf8Text: within capacity bytes, whole characters only, said when cut
+            const int bytes = 1 + capacity * 2;
+            Buffer b(data, size, 400);
+            char* out = (char*)malloc(bytes);
+            int whole = Utf8Text(out, bytes, b.text);
+            int n = (int)strnlen(out, bytes);
+            CHECK(n < bytes);
+            int all = WideCharToMultiByte(CP_UTF8, 0, b.text, -1, nullptr, 0, nullptr, nullptr);
+            CHECK((whole != 0) == (all - 1 == n));
+            // What was written is the conversion of a prefix of whole characters.
+            int units = 0, written = 0;
+            while (written < n) {
+                int step = b.text[units] && IS_HIGH_SURROGATE(b.text[units]) && IS_LOW_SURROGATE(b.text[units + 1]) ? 2 : 1;
+                written += WideCharToMultiByte(CP_UTF8, 0, b.text + units, step, nullptr, 0, nullptr, nullptr);
+                units += step;
+            }
+            CHECK(written == n);
+            free(out);
             break;
         }
     }
@@ -155,14 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Resource names are at most what the enumeration hands over; the caller's buffer is 400.
     Buffer b(data, size, 400);
-    std::string before = b.text;
-    char* result = FormatPayloadName(b.text);
+    Text before = T(b.text);
+    wchar_t* result = FormatPayloadName(b.text);
     CHECK(result == b.text);
     CHECK(b.Length() < 400 && (size_t)b.Length() <= before.size());
     // A colon that moves into the place of a removed one, or stands last, is kept by
     // design; names come from the vendor's own resources.
-    std::string once = b.text;
-    CHECK(strlen(FormatPayloadName(b.text)) <= once.size());
+    Text once = T(b.text);
+    CHECK(T(FormatPayloadName(b.text)).size() <= once.size());
     return 0;
 }
 
@@ -173,22 +209,24 @@ bool IsWow64() { return true; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_folders.Reset();
-    for (const std::string& text : Split(data, size, 25)) {
-        Buffer b((const uint8_t*)text.data(), text.size(), 400);
-        AddCandidate(b.text, 400, "fuzz");
+    for (const Text& text : Split(data, size, 25)) {
+        Buffer b((const uint8_t*)text.data(), text.size() * 2, 400);
+        AddCandidate(b.text, 400, L"fuzz");
         CHECK(b.Length() < 400);
         int stored = 0;
         for (const FolderEntry& slot : g_folders.candidates) {
             if (!slot.path[0]) break;
             ++stored;
-            int n = (int)strnlen(slot.path, sizeof slot.path);
-            CHECK(n < (int)sizeof slot.path);
+            int n = 0;
+            while (n < kFolderText && slot.path[n]) ++n;
+            CHECK(n < kFolderText);
             // A folder below a drive, ending with its backslash, never the root itself.
             CHECK(n > 3 && slot.path[1] == ':' && slot.path[2] == '\\' && slot.path[n - 1] == '\\');
         }
         for (int i = 0; i < stored; ++i)
             for (int j = i + 1; j < stored; ++j)
-                CHECK(strcmp(g_folders.candidates[i].path, g_folders.candidates[j].path) != 0);
+                CHECK(CompareStringOrdinal(g_folders.candidates[i].path, -1, g_folders.candidates[j].path, -1, TRUE) !=
+                      CSTR_EQUAL);
         for (int i = stored; i < kFolderSlots; ++i) CHECK(g_folders.candidates[i].path[0] == 0);
     }
     return 0;
@@ -206,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(size > 72 && memcmp(copy, "VCAB", 4) == 0);
         CHECK(header.expandedSize >= 1 && header.expandedSize <= kLargestPayload);
         CHECK(header.cabinet == copy + 72 && header.cabinetSize == size - 72);
-        CHECK(strlen(header.hash) == 64);
+        CHECK(T(header.hash).size() == 64);
     }
     free(copy);
     return 0;
