@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
+
 namespace driver {
 
 // Client-area pixels of a window, read from the screen (0x00BBGGRR each).
@@ -102,9 +104,7 @@ inline std::vector<HWND> DialogsOf(DWORD pid) {
 inline std::string WindowText(HWND hwnd) {
     wchar_t text[2048] = L"";
     SendMessageW(hwnd, WM_GETTEXT, 2048, (LPARAM)text);
-    char out[2048] = "";
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
-    return out;
+    return fixture::U(text);
 }
 
 // A visible top-level window of the process, if any.
@@ -138,11 +138,11 @@ struct SilentRun {
 
 inline SilentRun RunWatched(const std::string& commandLine, DWORD timeoutMs) {
     SilentRun run;
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::string command = commandLine;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
+    std::wstring command = fixture::W(commandLine);
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
     CloseHandle(pi.hThread);
     DWORD start = GetTickCount();
     while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT) {
@@ -183,10 +183,10 @@ class Installer {
     // Starts the executable (with the arguments, when given) and waits for its first dialog
     // to be up and painted (an emulated 32-bit program takes a minute or more).
     bool Start(const std::string& exe, DWORD timeoutMs = 20000, const std::string& arguments = "") {
-        STARTUPINFOA si = {};
+        STARTUPINFOW si = {};
         si.cb = sizeof si;
-        std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+        std::wstring command = fixture::W("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
+        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                             &process_))
             return false;
         CloseHandle(process_.hThread);
@@ -241,9 +241,7 @@ class Installer {
             wchar_t text[512] = L"";
             if (SendMessageW(List(), CB_GETLBTEXTLEN, i, 0) >= 512) continue;
             SendMessageW(List(), CB_GETLBTEXT, i, (LPARAM)text);
-            char narrow[1024] = "";
-            WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-            items.push_back(narrow);
+            items.push_back(fixture::U(text));
         }
         return items;
     }

@@ -81,6 +81,26 @@ struct PeImage {
         }
         return names;
     }
+    // The names of the functions imported by name.
+    std::vector<std::string> ImportedFunctions() const {
+        std::vector<std::string> names;
+        IMAGE_DATA_DIRECTORY imports = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        const size_t pointer = nt64 ? 8 : 4;
+        for (size_t at = Offset(imports.VirtualAddress); imports.Size && at + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= bytes.size();
+             at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            auto d = (const IMAGE_IMPORT_DESCRIPTOR*)(bytes.data() + at);
+            if (!d->Name) break;
+            size_t thunk = Offset(d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk);
+            for (; thunk && thunk + pointer <= bytes.size(); thunk += pointer) {
+                ULONGLONG entry = nt64 ? *(const ULONGLONG*)(bytes.data() + thunk) : *(const DWORD*)(bytes.data() + thunk);
+                if (!entry) break;
+                if (entry & (nt64 ? IMAGE_ORDINAL_FLAG64 : IMAGE_ORDINAL_FLAG32)) continue;
+                size_t name = Offset((DWORD)entry);
+                if (name && name + 2 < bytes.size()) names.push_back(bytes.c_str() + name + 2);
+            }
+        }
+        return names;
+    }
 };
 
 struct Build {
@@ -121,6 +141,31 @@ TEST(ExecutableImage, ImportsOnlyCoreSystemDllsAndNotTheShell) {
         EXPECT_TRUE(imports.count("kernel32.dll"));
         for (const std::string& name : imports)
             EXPECT_TRUE(allowed.count(name)) << name << " is imported";
+    }
+}
+
+// Every call that takes a text of the user's (file, registry, drawing, message box, dialog,
+// shell) is its Unicode form: an ANSI form passes a folder name through the code page and
+// loses every character the code page cannot show.
+TEST(ExecutableImage, ImportsNoAnsiFormOfACallThatTakesText) {
+    // What takes no text of the user's: the C runtime's start-up (the 32-bit one also looks
+    // for its unwinder's DLL by a fixed name), the byte length of a UTF-8 log line, the
+    // comparison of the cabinet's own ASCII name.
+    const std::set<std::string> bytesOnly = {"GetStartupInfoA", "GetModuleHandleA", "LoadLibraryA", "lstrlenA",
+                                             "lstrcmpA"};
+    for (const Build& build : kBuilds) {
+        SCOPED_TRACE(build.path);
+        PeImage image;
+        ASSERT_TRUE(image.Load(driver::WinePath(build.path)));
+        std::vector<std::string> functions = image.ImportedFunctions();
+        for (const char* wide : {"CreateFileW", "RegOpenKeyExW", "RegSetValueExW", "TextOutW", "MessageBoxW",
+                                 "DialogBoxParamW", "GetFullPathNameW", "GetCommandLineW"})
+            EXPECT_NE(functions.end(), std::find(functions.begin(), functions.end(), wide)) << wide;
+        for (const std::string& name : functions) {
+            bool ansi = name.size() > 2 && name.back() == 'A' && (islower((unsigned char)name[name.size() - 2]) ||
+                                                                  isdigit((unsigned char)name[name.size() - 2]));
+            EXPECT_TRUE(!ansi || bytesOnly.count(name)) << name << " is imported";
+        }
     }
 }
 

@@ -19,6 +19,9 @@ using driver::Installer;
 const std::string kRoot = "C:\\r32";
 const char kBrowse[] = "******** BROWSE ********";
 const POINT kInstallAt = {375, 271}, kFinishAt = {435, 271};
+// Named in Greek and Chinese: the release takes it from the registry to the list and the disk
+// as it is named.
+const char kNeutral[] = "Neutral \u03a8 \u76ee\u5f55";
 
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
     if (!expected.empty() && expected == actual) return ::testing::AssertionSuccess();
@@ -33,9 +36,9 @@ class ReleaseBuild : public ::testing::Test {
         Clean();
         // A key only in the 64-bit view, one only in the 32-bit view, and the user's
         // key, which both views share.
-        for (const char* f : {"Neutral", "Ps64\\Plug-ins", "Program Files (x86)\\Ps\\Plug-ins"})
+        for (const char* f : {kNeutral, "Ps64\\Plug-ins", "Program Files (x86)\\Ps\\Plug-ins"})
             ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\" + f));
-        fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Vellucent", "PluginFolder", kRoot + "\\Neutral");
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Vellucent", "PluginFolder", kRoot + "\\" + kNeutral);
         fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\64only", "PluginPath",
                            kRoot + "\\Ps64\\Plug-ins", KEY_WOW64_64KEY);
         fixture::SetString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\32only", "PluginPath",
@@ -75,14 +78,14 @@ class ReleaseBuild : public ::testing::Test {
 TEST_F(ReleaseBuild, ListsBothViewsAndInstallsBothBuildsIntoANeutralFolder) {
     fixture::WriteFileText("C:\\inst581.txt", "");
     Launch();
-    EXPECT_EQ((std::vector<std::string>{"C:\\R32\\Neutral\\Quillane\\", "C:\\R32\\Ps64\\Plug-Ins\\Quillane\\",
+    EXPECT_EQ((std::vector<std::string>{"C:\\R32\\" + std::string(kNeutral) + "\\Quillane\\", "C:\\R32\\Ps64\\Plug-Ins\\Quillane\\",
                                         "C:\\R32\\Program Files (X86)\\Ps\\Plug-Ins\\Quillane\\", kBrowse}),
               app.ListItems());
     std::string log = fixture::ReadFileText("C:\\inst581.txt");
     EXPECT_EQ(0u, log.find("\r\n\r\nWow64\r\nx32 HKEY_CURRENT_USER ")) << log;
     EXPECT_NE(std::string::npos, log.find("\r\nx64 HKEY_LOCAL_MACHINE  software\\adobe\\photoshop\\64only")) << log;
     InstallAndFinish();
-    std::string folder = kRoot + "\\Neutral\\Quillane\\";
+    std::string folder = kRoot + "\\" + kNeutral + "\\Quillane\\";
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(folder + "Vellucent2.8bf")));
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(folder + "Vellucent2(X64).8bf")));
 }
@@ -106,7 +109,7 @@ TEST_F(ReleaseBuild, InstallsUnattendedIntoTheFoldersOfBothViews) {
     EXPECT_FALSE(run.sawWindow) << run.windowText;
     EXPECT_EQ(0, run.exitCode) << fixture::ReadFileText(log);
     std::string sample32 = fixture::ReadFileText(SAMPLE_32), sample64 = fixture::ReadFileText(SAMPLE_64);
-    for (const char* folder : {"\\Neutral\\Quillane\\", "\\Ps64\\Plug-ins\\Quillane\\"}) {
+    for (const std::string& folder : {"\\" + std::string(kNeutral) + "\\Quillane\\", std::string("\\Ps64\\Plug-ins\\Quillane\\")}) {
         SCOPED_TRACE(folder);
         EXPECT_TRUE(SameBytes(sample32, fixture::ReadFileText(kRoot + folder + "Vellucent2.8bf")));
         EXPECT_TRUE(SameBytes(sample64, fixture::ReadFileText(kRoot + folder + "Vellucent2(X64).8bf")));
