@@ -335,6 +335,30 @@ TEST_F(InstallerDialog, ABrowsedFolderStandsBeforeTheBrowseEntryAndTheNextReplac
     EXPECT_EQ(0, app.Selection());
 }
 
+// A folder named in Greek and Chinese, picked in the folder picker, lands in the list and
+// gets the builds under its exact name.
+TEST_F(InstallerDialog, AFolderNamedInAnyScriptIsPickedAndInstalledIntoExactly) {
+    wchar_t desktop[MAX_PATH] = L"";
+    ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop));
+    const std::string named = fixture::U(desktop) + "\\\u03a8 \u76ee\u5f55";
+    ASSERT_TRUE(fixture::MakeDirs(named));
+    struct Removal {
+        std::string folder;
+        ~Removal() { fixture::RemoveTree(folder); }
+    } removal{named};
+    Launch();
+    // The tree: the desktop, My Computer, the documents, two places of the shell that are no
+    // folders, then the desktop folder's own folders.
+    HWND picker = OpenPicker(5);
+    ASSERT_NE(nullptr, picker);
+    PickRow(picker, 5);
+    ClosePicker(picker, IDOK);
+    ASSERT_EQ(named + "\\", app.ListItems()[5]);
+    Click(kInstallAt, 30, 9);
+    ASSERT_TRUE(WaitFinished()) << "not finished";
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), fixture::NamesIn(named + "\\"));
+}
+
 TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {
     Launch();
     app.Choose(2);  // "(X86)": the 32-bit build only
