@@ -1,4 +1,5 @@
 #include "dialog/accessible.h"
+#include "dialog/art.h"
 #include "dialog/dialog_state.h"
 #include "dialog/elements.h"
 #include "dialog/main_dialog.h"
@@ -46,6 +47,7 @@ INT_PTR SetUpDialog(HWND dialog) {
     SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
     g_dialog.canvas.statusChanged = [](JCanvas* canvas) { AnnounceStatusChange(canvas->hwnd); };
     JCanvas& canvas = g_dialog.canvas;
+    g_pictures.load = LoadArt;
     HDC setupDC = GetDC(dialog);
     canvas.paintDC = setupDC;
 

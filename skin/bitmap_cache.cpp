@@ -1,6 +1,7 @@
 #include "skin/bitmap_cache.h"
 
 BitmapCache g_bitmapCache;
+PictureSource g_pictures;
 
 void BitmapCache::Reset() {
     for (int i = 0; i < kBitmapSlots; ++i) {
@@ -9,25 +10,32 @@ void BitmapCache::Reset() {
     }
 }
 
-JBitmap::JBitmap(UINT id, HINSTANCE instance, HDC referenceDC) {
-    loadResult = AcquireBitmap(id, this, instance, referenceDC);
+JBitmap::JBitmap(UINT id, HINSTANCE instance, HDC referenceDC, int dpi) {
+    loadResult = AcquireBitmap(id, this, instance, referenceDC, dpi);
 }
 
 JBitmap::~JBitmap() { ReleaseBitmap(this); }
 
-int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC) {
+int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC, int dpi) {
     BitmapCache& cache = g_bitmapCache;
     for (int i = 0; i < kBitmapSlots; ++i) {
-        if (cache.id[i] == id) {
+        if (cache.id[i] == id && cache.refCount[i] != 0 && cache.dpi[i] == dpi) {
             record->memDC = cache.dc[i];
             record->bitmap = cache.bitmap[i];
             record->width = cache.width[i];
             record->height = cache.height[i];
+            record->baseWidth = cache.baseWidth[i];
+            record->baseHeight = cache.baseHeight[i];
             cache.refCount[i]++;
             return 0;
         }
     }
-    record->bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(id & 0xFFFF));
+    SIZE base = {0, 0};
+    record->bitmap = g_pictures.load ? g_pictures.load(instance, id & 0xFFFF, dpi, &base) : nullptr;
+    if (!record->bitmap) {
+        record->bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(id & 0xFFFF));
+        base = {0, 0};
+    }
     record->memDC = CreateCompatibleDC(referenceDC);
     if (record->bitmap) {
         SelectObject(record->memDC, record->bitmap);
@@ -53,6 +61,8 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC)
         SelectObject(record->memDC, record->bitmap);
     }
     record->frame = {0, 0, record->width, record->height};
+    record->baseWidth = base.cx ? base.cx : record->width;
+    record->baseHeight = base.cy ? base.cy : record->height;
     for (int i = 0; i < kBitmapSlots; ++i) {
         if (cache.refCount[i] == 0) {
             cache.id[i] = id;
@@ -61,6 +71,9 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC)
             cache.bitmap[i] = record->bitmap;
             cache.width[i] = record->width;
             cache.height[i] = record->height;
+            cache.dpi[i] = dpi;
+            cache.baseWidth[i] = record->baseWidth;
+            cache.baseHeight[i] = record->baseHeight;
             break;
         }
     }

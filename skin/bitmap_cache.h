@@ -11,15 +11,25 @@ struct JBitmap {
     int loadResult = 0;  // what AcquireBitmap returned: 0 shared, 1 newly made
     HBITMAP bitmap = nullptr;
     RECT frame = {0, 0, 0, 0};
+    int baseWidth = 0;  // the picture's size at 96 DPI, which the layout tables are in
+    int baseHeight = 0;
 
     JBitmap() = default;
     // Fills the record through AcquireBitmap.
-    JBitmap(UINT id, HINSTANCE instance, HDC referenceDC);
+    JBitmap(UINT id, HINSTANCE instance, HDC referenceDC, int dpi = 96);
     // Gives the cache reference back (ReleaseBitmap).
     ~JBitmap();
     JBitmap(const JBitmap&) = delete;
     JBitmap& operator=(const JBitmap&) = delete;
 };
+
+// Where pictures come from besides the bitmap resources: the art of a display scale. load
+// gives the picture of the resource id for the DPI and its size at 96 DPI, or null, and
+// the bitmap resource of the id is taken instead. Null: bitmap resources only.
+struct PictureSource {
+    HBITMAP (*load)(HINSTANCE instance, UINT id, int dpi, SIZE* base);
+};
+extern PictureSource g_pictures;
 
 constexpr int kBitmapSlots = 50;
 
@@ -31,15 +41,19 @@ struct BitmapCache {
     int height[kBitmapSlots];
     HDC dc[kBitmapSlots];
     HBITMAP bitmap[kBitmapSlots];
+    int dpi[kBitmapSlots];
+    int baseWidth[kBitmapSlots];
+    int baseHeight[kBitmapSlots];
     void Reset();  // all slots free, nothing deleted (tests)
 };
 extern BitmapCache g_bitmapCache;
 
-// Fills the record for id: from the cache (returns 0) or newly made (returns 1). The low
-// 16 bits of id name a bitmap resource of instance; without one, a blank 24-bit bitmap of
-// (id & 0x3FF) x ((id >> 16) & 0x3FF) pixels is made. New bitmaps take the lowest free slot,
-// or stay unshared when all 50 are used.
-int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC);
+// Fills the record for id at the DPI: from the cache (returns 0) or newly made (returns 1).
+// The low 16 bits of id name a picture of the picture source or a bitmap resource of
+// instance; without either, a blank 24-bit bitmap of (id & 0x3FF) x ((id >> 16) & 0x3FF)
+// pixels is made. New bitmaps take the lowest free slot, or stay unshared when all 50 are
+// used.
+int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC, int dpi = 96);
 
 // Drops the record's reference (found by its DC); the last one deletes DC and bitmap.
 void ReleaseBitmap(JBitmap* record);

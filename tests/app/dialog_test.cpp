@@ -131,7 +131,7 @@ class InstallerDialog : public ::testing::Test {
         HMODULE exe = LoadLibraryExA(Exe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(nullptr, exe);
         for (int id : {203, 213, 219, 220, 222, 224, 225})
-            art[id] = driver::LoadBitmapPixels(exe, id);
+            art[id] = driver::LoadArtPixels(exe, id);
         FreeLibrary(exe);
     }
     void SetUp() override {

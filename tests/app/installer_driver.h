@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wincodec.h>
 
 #include <gtest/gtest.h>
 
@@ -39,31 +40,42 @@ inline ::testing::AssertionResult SameBytes(const std::string& expected, const s
                                          << (expected.size() == actual.size() ? " (content differs)" : "");
 }
 
-// The pixels of a 24-bit bitmap resource of a module.
-inline Capture LoadBitmapPixels(HMODULE module, int id) {
+// The pixels of a PNG art resource of a module (the set of a display scale: "PNG100",
+// "PNG150", "PNG200"), decoded by the Windows Imaging Component.
+inline Capture LoadArtPixels(HMODULE module, int id, const char* set = "PNG100") {
     Capture out;
-    HBITMAP bitmap =
-        (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-    if (!bitmap) return out;
-    BITMAP info;
-    GetObjectA(bitmap, sizeof info, &info);
-    out.width = info.bmWidth;
-    out.height = info.bmHeight;
-    BITMAPINFO header = TopDown32(out.width, out.height);
-    std::vector<DWORD> bgra((size_t)out.width * out.height);
-    HDC dc = GetDC(nullptr);
-    GetDIBits(dc, bitmap, 0, out.height, bgra.data(), &header, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(bitmap);
-    out.pixels.resize(bgra.size());
-    for (size_t i = 0; i < bgra.size(); ++i) {
-        DWORD p = bgra[i];
-        out.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), set);
+    if (!found) return out;
+    DWORD size = SizeofResource(module, found);
+    BYTE* bytes = (BYTE*)LockResource(LoadResource(module, found));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    UINT width = 0, height = 0;
+    std::vector<DWORD> bgra;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory1, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                   (void**)&factory)) &&
+        SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromMemory(bytes, size)) &&
+        SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) &&
+        SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        WICBitmapPaletteTypeCustom))) {
+        bgra.resize((size_t)width * height);
+        if (SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4, (BYTE*)bgra.data()))) {
+            out.width = (int)width;
+            out.height = (int)height;
+            for (DWORD p : bgra) out.pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        }
     }
+    for (IUnknown* object : {(IUnknown*)converter, (IUnknown*)frame, (IUnknown*)decoder, (IUnknown*)stream, (IUnknown*)factory})
+        if (object) object->Release();
     return out;
 }
 
-// Unix path of the build tree -> the same file through Wine's Z: drive.
 inline std::string WinePath(const std::string& unixPath) {
     std::string out = "Z:" + unixPath;
     for (char& c : out)

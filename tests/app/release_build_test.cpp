@@ -65,7 +65,7 @@ class ReleaseBuild : public ::testing::Test {
     void Launch() {
         HMODULE exe = LoadLibraryExA(driver::WinePath(RELEASE_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(nullptr, exe);
-        finish = driver::LoadBitmapPixels(exe, 220);
+        finish = driver::LoadArtPixels(exe, 220);
         FreeLibrary(exe);
         ASSERT_TRUE(app.Start(driver::WinePath(RELEASE_EXE), 300000)) << "the 32-bit installer showed no dialog";
     }

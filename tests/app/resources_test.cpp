@@ -17,30 +17,42 @@ class ExecutableResources : public ::testing::Test {
     HMODULE exe = nullptr;
 };
 
-TEST_F(ExecutableResources, BitmapsHaveTheirSizesAndPicturesHoldNoPureWhite) {
+// Every picture is drawn for 100, 150 and 200 %: each set's PNG decodes to the size at 96
+// DPI scaled (rounded as MulDiv rounds), and pictures drawn with white as transparent hold
+// no pure white at any scale.
+TEST_F(ExecutableResources, EveryArtSetDecodesToItsScaledSizesWithoutPureWhiteInKeyedPictures) {
     struct Case {
         int id;
-        int width, height;
-        bool keyed;  // drawn with white transparent
+        int width, height;  // at 100 %
+        bool keyed;         // drawn with white transparent
     } cases[] = {
         {128, 52, 13, false}, {203, 58, 19, true},    {213, 227, 198, true}, {219, 60, 19, true},
         {220, 60, 19, true},  {222, 500, 292, false}, {224, 20, 19, true},   {225, 20, 19, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        HRSRC found = FindResourceA(exe, MAKEINTRESOURCEA(c.id), (LPCSTR)RT_BITMAP);
-        ASSERT_NE(nullptr, found);
-        const BITMAPINFOHEADER* header = (const BITMAPINFOHEADER*)LockResource(LoadResource(exe, found));
-        EXPECT_EQ(24, header->biBitCount);
-        driver::Capture picture = driver::LoadBitmapPixels(exe, c.id);
-        EXPECT_EQ(c.width, picture.width);
-        EXPECT_EQ(c.height, picture.height);
-        if (!c.keyed) continue;
-        int white = 0;
-        for (COLORREF p : picture.pixels)
-            white += p == 0xFFFFFF;
-        EXPECT_EQ(0, white);
+    struct Set {
+        const char* type;
+        int dpi;
+    } sets[] = {{"PNG100", 96}, {"PNG150", 144}, {"PNG200", 192}};
+    for (const Set& set : sets) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(set.type) + " " + std::to_string(c.id));
+            HRSRC found = FindResourceA(exe, MAKEINTRESOURCEA(c.id), set.type);
+            ASSERT_NE(nullptr, found);
+            EXPECT_EQ(0, memcmp("\x89PNG", LockResource(LoadResource(exe, found)), 4));
+            driver::Capture picture = driver::LoadArtPixels(exe, c.id, set.type);
+            // The checkbox strip is four square frames, each of the scaled side.
+            int width = c.id == 128 ? 4 * MulDiv(13, set.dpi, 96) : MulDiv(c.width, set.dpi, 96);
+            EXPECT_EQ(width, picture.width);
+            EXPECT_EQ(MulDiv(c.height, set.dpi, 96), picture.height);
+            if (!c.keyed) continue;
+            int white = 0;
+            for (COLORREF p : picture.pixels)
+                white += p == 0xFFFFFF;
+            EXPECT_EQ(0, white);
+        }
     }
+    // No bitmap resources are left: the art is the PNG sets only.
+    EXPECT_EQ(nullptr, FindResourceA(exe, MAKEINTRESOURCEA(222), (LPCSTR)RT_BITMAP));
 }
 
 TEST_F(ExecutableResources, CursorIsAHandWithItsHotSpotAtTheFingertip) {
