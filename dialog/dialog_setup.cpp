@@ -1,5 +1,6 @@
 #include "dialog/accessible.h"
 #include "dialog/art.h"
+#include "dialog/display_scale.h"
 #include "dialog/dialog_state.h"
 #include "dialog/elements.h"
 #include "dialog/main_dialog.h"
@@ -20,7 +21,11 @@ const wchar_t* const kCompletionLines[3] = {
 namespace {
 
 
-// Brings the client area to exactly the background's size, keeping the window's centre.
+int S(int value) { return Scaled(&g_dialog.canvas, value); }
+
+// Brings the client area to exactly the background's size, centred on the monitor's work
+// area as the template's window was (which, larger than the screen at a high scale, the
+// dialog manager may have pushed aside), its top left corner kept on the screen.
 void FitWindowToBackground(HWND dialog) {
     RECT window, client;
     GetWindowRect(dialog, &window);
@@ -28,12 +33,26 @@ void FitWindowToBackground(HWND dialog) {
     int frameWidth = (window.right - window.left) - client.right;
     int frameHeight = (window.bottom - window.top) - client.bottom;
     const Layout& layout = g_dialog.layout;
-    int left = (window.left + window.right - layout.width - frameWidth) / 2;
-    int top = (window.top + window.bottom - layout.height - frameHeight) / 2;
-    MoveWindow(dialog, left, top, layout.width + frameWidth, layout.height + frameHeight, TRUE);
+    const int width = S(layout.width) + frameWidth, height = S(layout.height) + frameHeight;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    RECT area = window;
+    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) area = monitor.rcWork;
+    int left = (area.left + area.right - width) / 2;
+    int top = (area.top + area.bottom - height) / 2;
+    if (left < area.left) left = area.left;
+    if (top < area.top) top = area.top;
+    MoveWindow(dialog, left, top, width, height, TRUE);
 }
 
 }  // namespace
+
+void SetStatusRect() {
+    const Layout& layout = g_dialog.layout;
+    const int top = layout.height - 19;
+    g_dialog.canvas.statusRect =
+        ScaledRect(&g_dialog.canvas, {layout.textX, top, layout.listWidth + layout.margin - 130, top + 20});
+}
 
 INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.finishedFlag = 0;
@@ -48,6 +67,8 @@ INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.canvas.statusChanged = [](JCanvas* canvas) { AnnounceStatusChange(canvas->hwnd); };
     JCanvas& canvas = g_dialog.canvas;
     g_pictures.load = LoadArt;
+    canvas.dpi = WindowDpi(dialog);
+    KeepDialogLayout(dialog);
     HDC setupDC = GetDC(dialog);
     canvas.paintDC = setupDC;
 
@@ -56,20 +77,19 @@ INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.skin->Attach(dialog, kBackgroundBitmap, kLinkCursor, &status);
     g_skin.statusTextColor = 0xFFFFFF;
 
+    // The layout is in 96-DPI pixels: the background's size at 100 %.
     Layout& layout = g_dialog.layout;
-    layout.width = canvas.background ? canvas.background->width : 0;
-    layout.height = canvas.background ? canvas.background->height : 0;
-    int listWidth = layout.width - 2 * layout.margin + 1;
-    int listTop = layout.height - 60;
+    layout.width = canvas.background ? canvas.background->baseWidth : 0;
+    layout.height = canvas.background ? canvas.background->baseHeight : 0;
+    layout.listWidth = layout.width - 2 * layout.margin + 1;
+    layout.listTop = layout.height - 60;
     layout.textX += layout.margin;
-    layout.textY += listTop;
-    canvas.statusRect.left = layout.textX;
-    canvas.statusRect.top = layout.height - 19;
-    canvas.statusRect.right = listWidth + layout.margin - 130;
-    canvas.statusRect.bottom = canvas.statusRect.top + 20;
+    layout.textY += layout.listTop;
+    SetStatusRect();
 
     for (JElement*& element : g_dialog.elements)
         element = nullptr;
+    g_dialog.baseLayout = layout;
     CreateDialogElements();
 
     BROWSEINFOW& picker = g_dialog.pickerRequest;
@@ -88,7 +108,7 @@ INT_PTR SetUpDialog(HWND dialog) {
     ReleaseDC(dialog, setupDC);
     canvas.paintDC = nullptr;
 
-    MoveWindow(GetDlgItem(dialog, kTargetList), layout.margin, listTop, listWidth, 10, TRUE);
+    PlaceTargetList(dialog);
     FitWindowToBackground(dialog);
     return 0;
 }
@@ -99,10 +119,10 @@ INT_PTR PaintDialog(HWND dialog) {
     skin->PaintAll();
     const Layout& layout = g_dialog.layout;
     if (!g_dialog.finishedFlag) {
-        skin->PaintText(kPromptText, layout.textX, layout.textY);
+        skin->PaintText(kPromptText, S(layout.textX), S(layout.textY));
     } else {
         for (int line = 0; line < 3; ++line)
-            skin->PaintText(kCompletionLines[line], layout.completionX, 100 + 16 * line);
+            skin->PaintText(kCompletionLines[line], S(layout.completionX), S(100 + 16 * line));
     }
     PaintFocusMark(dialog, g_dialog.canvas.paintDC);
     skin->PaintEnd();

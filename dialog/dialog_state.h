@@ -41,6 +41,7 @@ constexpr UINT WM_SKINACTIVATE = WM_USER + 257;
 constexpr UINT WM_SKINREFOCUS = WM_USER + 258;
 
 constexpr int kListText = 400;
+constexpr int kListHeight = 21;  // the target list's selection field with its edge, at 96 DPI
 
 // Positions the set-up derives from the background; some change in place, once.
 struct Layout {
@@ -50,6 +51,7 @@ struct Layout {
     int textX, textY;  // the prompt's place, once the margin and the list top are added
     int completionX;
     int width, height;  // of the background
+    int listTop, listWidth;  // the target list's slot, below the margin
     void Reset();
 };
 
@@ -69,7 +71,9 @@ struct DialogState {
     int keyboardUsed;    // 1 once Tab has moved the focus: the focus mark may show
     int clickingHidden;  // 1 while the dialog itself clicks the hidden button
     BROWSEINFOW pickerRequest;
-    Layout layout;
+    Layout layout;      // in 96-DPI pixels, scaled to the canvas's DPI where used
+    Layout baseLayout;  // as it was before the elements were made (they move the badge origin)
+    HFONT listFont;     // the target list's font made for a DPI other than 96; null: the dialog's
 };
 extern DialogState g_dialog;
 

@@ -26,6 +26,11 @@ JButton* MakeButton(const wchar_t* hover, RECT place, UINT face, int command) {
     return new JButton(&g_dialog.canvas, hover, &place, face, face, command, nullptr, nullptr);
 }
 
+// A place of the layout (96-DPI pixels) at the dialog's DPI.
+RECT At(int x, int y) {
+    return MakeRect((short)Scaled(&g_dialog.canvas, x), (short)Scaled(&g_dialog.canvas, y), 0, 0);
+}
+
 }  // namespace
 
 void CreateDialogElements() {
@@ -34,27 +39,25 @@ void CreateDialogElements() {
     const int w = layout.width, h = layout.height;
     const wchar_t* caption = L"" BUTTON_CAPTION;
 
-    slot[kSlotCancel] = MakeButton(caption, MakeRect(w - 63, h - 21, 0, 0), kCancelFace, kCommandClose);
-    slot[kSlotInstall] = MakeButton(caption, MakeRect(w - 125, h - 21, 0, 0), kInstallFace, kCommandInstall);
-    slot[kSlotFinish] = MakeButton(caption, MakeRect(w - 65, h - 21, 0, 0), kFinishFace, kCommandClose);
+    slot[kSlotCancel] = MakeButton(caption, At(w - 63, h - 21), kCancelFace, kCommandClose);
+    slot[kSlotInstall] = MakeButton(caption, At(w - 125, h - 21), kInstallFace, kCommandInstall);
+    slot[kSlotFinish] = MakeButton(caption, At(w - 65, h - 21), kFinishFace, kCommandClose);
     ShowElement(slot[kSlotFinish], 0);
 
-    RECT badge = MakeRect(layout.badgeX + 80, layout.badgeY + 51, 0, 0);
-    slot[kSlotBadge32] = MakeButton(L"Install 32-bit version", badge, kBadge32, 0);
+    slot[kSlotBadge32] = MakeButton(L"Install 32-bit version", At(layout.badgeX + 80, layout.badgeY + 51), kBadge32, 0);
     ShowElement(slot[kSlotBadge32], 0);
-    OffsetRect(&badge, 30, 0);
-    slot[kSlotBadge64] = MakeButton(L"Install 64-bit version", badge, kBadge64, 0);
+    slot[kSlotBadge64] = MakeButton(L"Install 64-bit version", At(layout.badgeX + 110, layout.badgeY + 51), kBadge64, 0);
     ShowElement(slot[kSlotBadge64], 0);
 
     wchar_t visit[kHoverText];
     CopyText(visit, CountOf(visit), L"Visit ");
     AppendText(visit, CountOf(visit), L"" VENDOR_SITE_DOMAIN);
-    RECT anchor = MakeRect(layout.anchorX, layout.anchorY, 0, 0);
+    RECT anchor = At(layout.anchorX, layout.anchorY);
     slot[kSlotAnchor] = new JAncor(&g_dialog.canvas, visit, &anchor, L"" VENDOR_SITE_HOST, kCommandHelpPage);
 
     // The photo is drawn straight onto the window in the finished state, growing from its
     // middle column; it never takes the mouse.
-    JButton* picture = MakeButton(caption, MakeRect(6, 6, 0, 0), kPhoto, 1);
+    JButton* picture = MakeButton(caption, At(6, 6), kPhoto, 1);
     picture->pictureMode = 1;
     picture->active = 0;
     picture->visible = 0;
@@ -62,7 +65,7 @@ void CreateDialogElements() {
 
     layout.badgeX = 290;
     layout.badgeY = 100;
-    RECT frame = {layout.badgeX, layout.badgeY, layout.badgeX + 20, layout.badgeY + 12};
+    RECT frame = ScaledRect(&g_dialog.canvas, {layout.badgeX, layout.badgeY, layout.badgeX + 20, layout.badgeY + 12});
     JSelector* component =
         new JSelector(&g_dialog.canvas, L"Select to install Vellucent filter", &frame, kCheckboxStrip,
                       kSelectorLabelOffsets, L"Vellucent plug-in", 0, -3, kCommandComponent, 0, L"Vellucent");

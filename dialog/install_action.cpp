@@ -3,6 +3,7 @@
 #include "deploy/payload.h"
 #include "dialog/accessible.h"
 #include "dialog/desktop_shell.h"
+#include "dialog/display_scale.h"
 #include "dialog/dialog_state.h"
 #include "dialog/shell_calls.h"
 #include "dialog/skin_focus.h"
@@ -118,9 +119,9 @@ void EnterFinishedState(HWND dialog) {
     for (int item : gone) AnnounceShown(dialog, item, false);
     AnnounceShown(dialog, kItemFinish, true);
     AnnounceShown(dialog, kItemCompletion, true);
-    MoveWindow(list, g_dialog.layout.margin, 1000, 50, 10, TRUE);
+    PlaceTargetList(dialog);
     // The old font stays alive while the back buffer still holds it.
-    ReplaceNormalFont(CreateSkinFont(16, 0));
+    UseNormalFont(&g_dialog.canvas, 16);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialog/accessible.h"
 #include "dialog/dialog_state.h"
+#include "dialog/display_scale.h"
 #include "dialog/install_action.h"
 #include "dialog/skin_focus.h"
 #include "dialog/target_list.h"
@@ -64,8 +65,20 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return 1;
         case WM_SKINCOMMAND:
             return OnSkinCommand(dialog, (int)wParam);
+        case WM_DPICHANGED:
+            ChangeDpi(dialog, LOWORD(wParam), (const RECT*)lParam);
+            return 0;
+        case WM_GETDPISCALEDSIZE:
+            ScaledWindowSize((int)wParam, (SIZE*)lParam);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+            return 1;
         case WM_DESTROY:
             DisconnectAccessible();
+            if (g_dialog.listFont) {
+                SendDlgItemMessageW(dialog, kTargetList, WM_SETFONT, 0, FALSE);
+                DeleteObject(g_dialog.listFont);
+                g_dialog.listFont = nullptr;
+            }
             return 0;
         default:
             return 0;

@@ -42,14 +42,14 @@ RECT TextRect(const wchar_t* text, int x, int y) {
 // repaints never touch the mark.
 bool MarkRect(int item, RECT* r) {
     if (item == kItemNone || item == kItemList || !ItemRect(item, r)) return false;
-    InflateRect(r, 3, 3);
+    InflateRect(r, Scaled(&g_dialog.canvas, 3), Scaled(&g_dialog.canvas, 3));
     return true;
 }
 
 void InvalidateMark(HWND dialog, int item) {
     RECT r;
     if (!MarkRect(item, &r)) return;
-    InflateRect(&r, 1, 1);
+    InflateRect(&r, Scaled(&g_dialog.canvas, 1), Scaled(&g_dialog.canvas, 1));
     InvalidateRect(dialog, &r, FALSE);
 }
 
@@ -111,7 +111,7 @@ bool ItemRect(int item, RECT* r) {
             return true;
         }
         case kItemPrompt:
-            *r = TextRect(kPromptText, layout.textX, layout.textY);
+            *r = TextRect(kPromptText, Scaled(&g_dialog.canvas, layout.textX), Scaled(&g_dialog.canvas, layout.textY));
             return true;
         case kItemStatus:
             *r = g_dialog.canvas.statusRect;
@@ -119,7 +119,8 @@ bool ItemRect(int item, RECT* r) {
         case kItemCompletion: {
             SetRectEmpty(r);
             for (int line = 0; line < 3; ++line) {
-                RECT one = TextRect(kCompletionLines[line], layout.completionX, 100 + 16 * line);
+                RECT one = TextRect(kCompletionLines[line], Scaled(&g_dialog.canvas, layout.completionX),
+                                    Scaled(&g_dialog.canvas, 100 + 16 * line));
                 UnionRect(r, r, &one);
             }
             return true;

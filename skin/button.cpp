@@ -15,15 +15,16 @@ JButton::JButton(JCanvas* canvas, const wchar_t* hoverText, const RECT* r, UINT 
     else
         SetRectEmpty(&overlayRect);
     rect = *r;
-    if (normalId) normalImage = new (std::nothrow) JBitmap(normalId, canvas->instance, canvas->paintDC);
-    if (pressedId) pressedImage = new (std::nothrow) JBitmap(pressedId, canvas->instance, canvas->paintDC);
+    if (normalId) normalImage = new (std::nothrow) JBitmap(normalId, canvas->instance, canvas->paintDC, canvas->dpi);
+    if (pressedId)
+        pressedImage = new (std::nothrow) JBitmap(pressedId, canvas->instance, canvas->paintDC, canvas->dpi);
     imageX = rect.left;
     imageY = rect.top;
     if (normalImage) {
         rect.right = imageX + normalImage->width;
         rect.bottom = imageY + normalImage->height;
     }
-    pressShift = normalId == pressedId ? 1 : 0;
+    pressShift = normalId == pressedId ? Scaled(canvas, 1) : 0;
     rect.right += pressShift;
     rect.bottom += pressShift;
     commandId = command;

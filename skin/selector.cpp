@@ -13,7 +13,7 @@ JSelector::JSelector(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect
     if (name) lstrcpynW(componentName, name, ARRAYSIZE(componentName));
     if (flags & SF_INERT) return;
     frameRect = *rect;
-    strip = new (std::nothrow) JBitmap(stripId, canvas->instance, canvas->paintDC);
+    strip = new (std::nothrow) JBitmap(stripId, canvas->instance, canvas->paintDC, canvas->dpi);
     elementRect = {rect->left, rect->top, rect->left + rect->right, rect->top + rect->bottom};
     int h = strip ? strip->height : 0;
     if (flags & SF_PICKER) {
@@ -34,8 +34,8 @@ JSelector::JSelector(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect
         maximum = -max;
     }
     value = minimum;
-    labelDx = (int)((labelOffsets >> 16) & 0xFFFF) - 0x8000;
-    labelDy = (int)(labelOffsets & 0xFFFF) - 0x8000;
+    labelDx = Scaled(canvas, (int)((labelOffsets >> 16) & 0xFFFF) - 0x8000);
+    labelDy = Scaled(canvas, (int)(labelOffsets & 0xFFFF) - 0x8000);
     lstrcpynW(labelText, label, ARRAYSIZE(labelText));
 }
 

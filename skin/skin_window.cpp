@@ -15,6 +15,18 @@ HFONT CreateSkinFont(int height, int underline) {
     return CreateFontIndirectW(&font);
 }
 
+void UseNormalFont(const JCanvas* canvas, int height96) {
+    const int dpi = canvas->dpi ? canvas->dpi : 96;
+    if (g_skin.linkFont && g_skin.fontDpi != dpi) {
+        DeleteObject(g_skin.linkFont);
+        g_skin.linkFont = nullptr;
+    }
+    if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(Scaled(canvas, 13), 1);
+    g_skin.normalHeight = height96;
+    g_skin.fontDpi = dpi;
+    ReplaceNormalFont(CreateSkinFont(Scaled(canvas, height96), 0));
+}
+
 void ReplaceNormalFont(HFONT font) {
     HFONT old = g_skin.normalFont;
     g_skin.normalFont = font;
@@ -33,6 +45,7 @@ JWindow::JWindow(JCanvas* canvas, HINSTANCE instance) : canvas(canvas), paintInf
     canvas->background = nullptr;
     canvas->paintDC = nullptr;
     canvas->backDC = nullptr;
+    canvas->dpi = 96;
 }
 
 JWindow::~JWindow() {
@@ -62,8 +75,12 @@ JWindow::~JWindow() {
 
 void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* statusRect) {
     canvas->hwnd = hwnd;
-    if (!g_skin.normalFont) g_skin.normalFont = CreateSkinFont(13, 0);
-    if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(13, 1);
+    const int dpi = canvas->dpi ? canvas->dpi : 96;
+    if (g_skin.normalFont && g_skin.fontDpi && g_skin.fontDpi != dpi)
+        UseNormalFont(canvas, g_skin.normalHeight ? g_skin.normalHeight : 13);
+    if (!g_skin.normalFont) g_skin.normalFont = CreateSkinFont(Scaled(canvas, 13), 0);
+    if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(Scaled(canvas, 13), 1);
+    if (!g_skin.fontDpi) g_skin.fontDpi = dpi;
     if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursorW(canvas->instance, MAKEINTRESOURCEW(cursorId));
     if (statusRect)
         canvas->statusRect = *statusRect;
@@ -106,7 +123,7 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
 
     if (canvas->background) delete canvas->background;
     HDC reference = canvas->paintDC ? canvas->paintDC : GetDC(hwnd);
-    canvas->background = new (std::nothrow) JBitmap(backgroundId, canvas->instance, reference);
+    canvas->background = new (std::nothrow) JBitmap(backgroundId, canvas->instance, reference, canvas->dpi);
     if (!canvas->paintDC) ReleaseDC(hwnd, reference);
 }
 

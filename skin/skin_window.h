@@ -21,6 +21,7 @@ struct JCanvas {
     JBitmap* background;
     JElement* elements[kCanvasElements];  // creation order = paint order = dispatch order
     RECT statusRect;
+    int dpi;                       // of the window: pictures, fonts and places are for it (96: 100 %)
     JElement* statusOf;            // whose hover text the status strip shows; null: none
     void (*statusChanged)(JCanvas*);  // told after every change of the status strip; may be null
 };
@@ -33,8 +34,20 @@ struct SkinResources {
     COLORREF statusTextColor;
     HFONT retiredFont;  // a replaced normalFont that the back buffer still holds
     HDC fontHolder;     // the back buffer's DC while a skin window is attached
+    int normalHeight;   // normalFont's height at 96 DPI (0: the skin's 13 pixels)
+    int fontDpi;        // the DPI normalFont and linkFont were made for (0: none made)
 };
 extern SkinResources g_skin;
+
+// A layout value in 96-DPI pixels, at the canvas's DPI (rounded as MulDiv rounds).
+inline int Scaled(const JCanvas* canvas, int value) { return MulDiv(value, canvas->dpi ? canvas->dpi : 96, 96); }
+inline RECT ScaledRect(const JCanvas* canvas, const RECT& r) {
+    return {Scaled(canvas, r.left), Scaled(canvas, r.top), Scaled(canvas, r.right), Scaled(canvas, r.bottom)};
+}
+
+// Makes the normal font of the height at 96 DPI anew for the canvas's DPI (the link font
+// too, when the DPI changed), replacing the old one as ReplaceNormalFont does.
+void UseNormalFont(const JCanvas* canvas, int height96);
 
 // Makes the skin's font: LOGFONTA all zero but height, underline and face "Name".
 HFONT CreateSkinFont(int height, int underline);

@@ -1,0 +1,237 @@
+// The dialog at display scales above 100 %: its size, the list's slot, clicks at the scaled
+// places, the 200 % art on the screen, and a change of DPI while it shows.
+//
+// The DisplayScale tests run under tests/app/display_scale_test.sh, which sets the prefix's
+// DPI (HKCU\Control Panel\Desktop LogPixels) before its server starts and tells the DPI in
+// VELLUCENT_DPI; the CTest run of app_tests leaves them out. DisplayScaleChange runs there.
+#include <windows.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_state.h"
+#include "dialog/display_scale.h"
+#include "dialog/main_dialog.h"
+#include "installer_driver.h"
+#include "skin/bitmap_cache.h"
+#include "skin/button.h"
+#include "skin/skin_window.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using driver::Capture;
+using driver::Installer;
+
+// mingw's oleacc import library resolves IID_IAccessible to a jump stub: the GUID itself.
+const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+const std::string kRoot = "C:\\E2E-Scale";
+const std::string kEditor = kRoot + "\\Editor\\Plug-Ins";
+const std::string kOther = kRoot + "\\Other\\Plug-Ins";
+const POINT kInstallAt = {375 + 30, 271 + 9};  // the middle of INSTALL at 100 %
+
+int Scale(int value, int dpi) { return MulDiv(value, dpi, 96); }
+
+// The standard deviation of the 4-neighbour Laplacian of a picture's grey levels: how much
+// fine detail (sharp edges) it holds.
+double LaplacianSpread(const Capture& picture) {
+    auto grey = [&](int x, int y) {
+        COLORREF p = picture.pixels[(size_t)y * picture.width + x];
+        return 0.299 * GetRValue(p) + 0.587 * GetGValue(p) + 0.114 * GetBValue(p);
+    };
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = 1; y + 1 < picture.height; ++y)
+        for (int x = 1; x + 1 < picture.width; ++x) {
+            double v = 4 * grey(x, y) - grey(x - 1, y) - grey(x + 1, y) - grey(x, y - 1) - grey(x, y + 1);
+            sum += v;
+            squares += v * v;
+            ++n;
+        }
+    double mean = sum / n;
+    return std::sqrt(squares / n - mean * mean);
+}
+
+// Every pixel of the picture doubled in both directions: what stretching the 100 % art gives.
+Capture Doubled(const Capture& picture) {
+    Capture out;
+    out.width = picture.width * 2;
+    out.height = picture.height * 2;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.pixels.push_back(picture.pixels[(size_t)(y / 2) * picture.width + x / 2]);
+    return out;
+}
+
+class DisplayScale : public driver::InstallerTest {
+  protected:
+    void SetUp() override {
+        char text[16] = "";
+        ASSERT_TRUE(GetEnvironmentVariableA("VELLUCENT_DPI", text, sizeof text))
+            << "run by tests/app/display_scale_test.sh, which sets the prefix's DPI";
+        dpi = atoi(text);
+        driver::InstallerTest::SetUp();
+        ASSERT_TRUE(fixture::MakeDirs(kEditor));
+        ASSERT_TRUE(fixture::MakeDirs(kOther));
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Scale", "PluginFolder1", kEditor);
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Scale", "PluginFolder2", kOther);
+    }
+    void Clean() override {
+        fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane\\Scale");
+        fixture::RemoveTree(kRoot);
+        const char* const keys[] = {"Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup",
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY
+                                    " " PRODUCT_NAME};
+        for (const char* key : keys) fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+    }
+    void Launch() { ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE))) << "the dialog did not come up"; }
+    int S(int value) const { return Scale(value, dpi); }
+    int dpi = 96;
+};
+
+TEST_F(DisplayScale, TheDialogIsTheScaledBackgroundAndTheListFillsItsScaledSlot) {
+    Launch();
+    RECT client;
+    ASSERT_TRUE(GetClientRect(app.dialog, &client));
+    EXPECT_EQ(S(500), client.right);
+    EXPECT_EQ(S(292), client.bottom);
+    RECT list = app.ListRect();
+    EXPECT_EQ(S(16), list.left);
+    EXPECT_EQ(S(232), list.top);
+    EXPECT_EQ(S(16) + S(469), list.right);
+    EXPECT_EQ(S(232) + S(21), list.bottom);
+    EXPECT_LE(list.bottom, S(262)) << "the list runs into the strip below it";
+}
+
+TEST_F(DisplayScale, ARealClickAtTheScaledInstallInstalls) {
+    Launch();
+    app.Click(S(kInstallAt.x), S(kInstallAt.y));
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}),
+              fixture::NamesIn(kEditor + "\\Quillane\\"));
+}
+
+TEST_F(DisplayScale, TheListOpensAndChoosesAtItsScaledPlace) {
+    Launch();
+    RECT field = app.ListRect();
+    app.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return SendMessageW(app.List(), CB_GETDROPPEDSTATE, 0, 0) != 0; }))
+        << "the list did not open";
+    // The second item, in the dropped list right below the field.
+    int item = (int)SendMessageW(app.List(), CB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(item, 0);
+    app.Click((field.left + field.right) / 2, field.bottom + item + item / 2 + 1);
+    EXPECT_EQ(1, app.Selection());
+    EXPECT_EQ(kOther + "\\Quillane\\", app.ListItems()[1]);
+}
+
+// At 200 % the screen shows the art drawn for 200 %: not the 100 % picture stretched.
+TEST_F(DisplayScale, AtTwoHundredPercentTheScreenShowsTheArtDrawnForIt) {
+    if (dpi != 192) GTEST_SKIP() << "a test of 192 DPI";
+    HMODULE exe = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, exe);
+    Capture background200 = driver::LoadArtPixels(exe, 222, "PNG200");
+    Capture install200 = driver::LoadArtPixels(exe, 219, "PNG200");
+    Capture background100 = driver::LoadArtPixels(exe, 222, "PNG100");
+    FreeLibrary(exe);
+    Launch();
+    // The photo in its frame, and the title, where nothing is drawn over the background.
+    EXPECT_TRUE(app.ScreenShows(8, 8, driver::Crop(background200, 8, 8, 460, 400)));
+    const int left = 500, top = 80, width = 320, height = 100;
+    EXPECT_TRUE(app.ScreenShows(left, top, driver::Crop(background200, left, top, width, height)));
+    EXPECT_TRUE(app.ScreenShows(S(375), S(271), install200));
+    // The title's letters as sharp as the art drawn for 200 %, not a stretched 100 % picture.
+    Capture shown = driver::Crop(app.Screen(), left, top, width, height);
+    Capture stretched = driver::Crop(Doubled(background100), left, top, width, height);
+    EXPECT_FALSE(shown.pixels == stretched.pixels) << "the 100 % art doubled";
+    EXPECT_GE(LaplacianSpread(shown), 0.8 * LaplacianSpread(stretched)) << "blurred";
+}
+
+// The dialog in this process, from the installer's own template and art, told that its DPI
+// changed as a move to another monitor tells it: window, art, fonts, elements, list and
+// accessible places all follow.
+TEST(DisplayScaleChange, WindowArtFontsElementsAndAccessiblePlacesFollowTheDpi) {
+    HMODULE art = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, art);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    g_bitmapCache.Reset();
+    g_dialog.canvas = {};
+    g_dialog.instance = art;
+    g_dialog.layout.Reset();
+    g_dialog.skin = new JWindow(&g_dialog.canvas, art);
+    HWND dialog = CreateDialogParamW(art, L"main", nullptr, MainDialogProc, 0);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_EQ(96, g_dialog.canvas.dpi) << "the test prefix runs at 96 DPI";
+    IAccessible* object = nullptr;
+    LRESULT answer = SendMessageW(dialog, WM_GETOBJECT, 0, OBJID_CLIENT);
+    ASSERT_EQ(S_OK, ObjectFromLresult(answer, kIAccessible, 0, (void**)&object));
+    for (int dpi : {144, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        SIZE asked = {0, 0};
+        EXPECT_TRUE(SendMessageW(dialog, WM_GETDPISCALEDSIZE, dpi, (LPARAM)&asked));
+        EXPECT_EQ(Scale(500, dpi), asked.cx);
+        EXPECT_EQ(Scale(292, dpi), asked.cy);
+        RECT suggested = {40, 30, 40 + asked.cx, 30 + asked.cy};
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), (LPARAM)&suggested);
+        RECT window, client;
+        GetWindowRect(dialog, &window);
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(suggested.left, window.left);
+        EXPECT_EQ(suggested.top, window.top);
+        EXPECT_EQ(Scale(500, dpi), client.right);
+        EXPECT_EQ(Scale(292, dpi), client.bottom);
+        // The art of the set drawn for the scale, as it is.
+        const char* set = dpi == 96 ? "PNG100" : dpi == 144 ? "PNG150" : "PNG200";
+        Capture expected = driver::LoadArtPixels(art, 222, set);
+        JBitmap* background = g_dialog.canvas.background;
+        ASSERT_NE(nullptr, background);
+        EXPECT_EQ(expected.width, background->width);
+        EXPECT_EQ(expected.height, background->height);
+        int same = 0;
+        for (int i = 0; i < 50; ++i) {
+            int x = (i * 37) % expected.width, y = (i * 53) % expected.height;
+            same += (GetPixel(background->memDC, x, y) & 0xFFFFFF) == expected.pixels[(size_t)y * expected.width + x];
+        }
+        EXPECT_EQ(50, same);
+        // Fonts for the DPI.
+        LOGFONTW font = {};
+        GetObjectW(g_skin.normalFont, sizeof font, &font);
+        EXPECT_EQ(Scale(13, dpi), font.lfHeight);
+        GetObjectW(g_skin.linkFont, sizeof font, &font);
+        EXPECT_EQ(Scale(13, dpi), font.lfHeight);
+        // INSTALL at its scaled place, its picture of the scaled size.
+        auto* install = static_cast<JButton*>(g_dialog.elements[kSlotInstall]);
+        ASSERT_NE(nullptr, install);
+        EXPECT_EQ(Scale(375, dpi), install->rect.left);
+        EXPECT_EQ(Scale(271, dpi), install->rect.top);
+        EXPECT_EQ(Scale(60, dpi), install->normalImage->width);
+        // The accessible object tells the same place on the screen.
+        VARIANT id;
+        id.vt = VT_I4;
+        id.lVal = 4;  // INSTALL
+        long x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(S_OK, object->accLocation(&x, &y, &w, &h, id));
+        POINT origin = {0, 0};
+        ClientToScreen(dialog, &origin);
+        EXPECT_EQ(origin.x + install->rect.left, x);
+        EXPECT_EQ(origin.y + install->rect.top, y);
+        EXPECT_EQ(install->rect.right - install->rect.left, w);
+        // The list in its scaled slot.
+        RECT list;
+        GetWindowRect(GetDlgItem(dialog, kTargetList), &list);
+        EXPECT_EQ(origin.y + Scale(232, dpi), list.top);
+        EXPECT_EQ(Scale(21, dpi), list.bottom - list.top);
+    }
+    object->Release();
+    DestroyWindow(dialog);
+    delete g_dialog.skin;
+    g_dialog.skin = nullptr;
+    for (JElement*& e : g_dialog.elements) e = nullptr;
+    g_bitmapCache.Reset();
+    FreeLibrary(art);
+}
+
+}  // namespace
