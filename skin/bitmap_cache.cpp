@@ -18,6 +18,7 @@ JBitmap::~JBitmap() { ReleaseBitmap(this); }
 
 int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC, int dpi) {
     BitmapCache& cache = g_bitmapCache;
+    if (dpi <= 0) dpi = 96;  // a canvas not yet told its DPI
     for (int i = 0; i < kBitmapSlots; ++i) {
         if (cache.id[i] == id && cache.refCount[i] != 0 && cache.dpi[i] == dpi) {
             record->memDC = cache.dc[i];

@@ -11,6 +11,9 @@ struct alignas(4) PopupTemplate {
     WORD menu, windowClass, title;
 };
 
+// A place of the grid (96-DPI pixels) at the canvas's DPI.
+int G(int value) { return g_picker.canvas ? Scaled(g_picker.canvas, value) : value; }
+
 void PaintGrid(HWND hwnd) {
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
@@ -22,14 +25,14 @@ void PaintGrid(HWND hwnd) {
     if (canvas && canvas->background) TileBitmap(canvas->background, dc, &ps.rcPaint);
     for (int i = 0; selector && selector->strip && i <= selector->maximum; ++i) {
         int column = i % 4, row = i / 4;
-        RECT cell = {column * 44 + 18, row * 36 + 10, column * 44 + 44, row * 36 + 36};
+        RECT cell = {G(column * 44 + 18), G(row * 36 + 10), G(column * 44 + 44), G(row * 36 + 36)};
         if (selector->flags & SF_TRANSPOSED)
-            BlitRectTransposed(selector->strip, dc, &cell, column * kPickerTile, row * kPickerTile);
+            BlitRectTransposed(selector->strip, dc, &cell, G(column * kPickerTile), G(row * kPickerTile));
         else
-            BlitRect(selector->strip, dc, &cell, column * kPickerTile, row * kPickerTile);
+            BlitRect(selector->strip, dc, &cell, G(column * kPickerTile), G(row * kPickerTile));
         wchar_t number[16];
         wsprintfW(number, L"%0.2i", i + 1);
-        TextOutW(dc, column * 44 + 4, row * 36 + 12, number, 2);
+        TextOutW(dc, G(column * 44 + 4), G(row * 36 + 12), number, 2);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd, dc);
@@ -37,7 +40,11 @@ void PaintGrid(HWND hwnd) {
 }
 }  // namespace
 
-int PickerCellAt(int x, int y) {
+int PickerCellAt(int x, int y, int dpi) {
+    // The click in 96-DPI pixels of the grid.
+    if (dpi <= 0) dpi = 96;
+    x = MulDiv(x, 96, dpi);
+    y = MulDiv(y, 96, dpi);
     int column = (x - 9) / 44, row = (y - 5) / 36;
     if (column < 0) column = 0;
     if (row < 0) row = 0;
@@ -83,14 +90,14 @@ int JSelector::RunPicker(HWND owner) {
     ClientToScreen(owner, &origin);
     int x = origin.x + frameRect.left - 1;
     int y = origin.y + frameRect.top - 1;
-    g_picker.width = kPickerWidth;
-    g_picker.height = PickerHeight(maximum);
+    g_picker.width = Scaled(canvas, kPickerWidth);
+    g_picker.height = Scaled(canvas, PickerHeight(maximum));
     if (frameRect.top < g_picker.height) y = origin.y + frameRect.bottom + g_picker.height;
     LPARAM place = (LPARAM)(((DWORD)(y & 0xFFFF) << 16) | (DWORD)(x & 0xFFFF));
     DialogBoxIndirectParamW(canvas->instance, &popup.header, owner, PickerProc, place);
     LPARAM click = g_picker.click;
     if (!click) return 0;
-    value = PickerCellAt(PointX(click), PointY(click));
+    value = PickerCellAt(PointX(click), PointY(click), canvas->dpi);
     if (value > maximum) value = maximum;
     Wrap();
     RepaintNow();

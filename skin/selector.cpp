@@ -17,8 +17,8 @@ JSelector::JSelector(JCanvas* canvas, const wchar_t* hoverText, const RECT* rect
     elementRect = {rect->left, rect->top, rect->left + rect->right, rect->top + rect->bottom};
     int h = strip ? strip->height : 0;
     if (flags & SF_PICKER) {
-        frameRect.right = frameRect.left + kPickerTile;
-        frameRect.bottom = frameRect.top + kPickerTile;
+        frameRect.right = frameRect.left + Scaled(canvas, kPickerTile);
+        frameRect.bottom = frameRect.top + Scaled(canvas, kPickerTile);
     } else {
         frameRect.right = frameRect.left + h;
         frameRect.bottom = frameRect.top + h;
@@ -84,7 +84,7 @@ void JSelector::Paint(HDC hdc) {
         return;
     }
     if (flags & SF_PICKER) {
-        int srcX = (value % 4) * kPickerTile, srcY = (value / 4) * kPickerTile;
+        int srcX = Scaled(c, (value % 4) * kPickerTile), srcY = Scaled(c, (value / 4) * kPickerTile);
         if (flags & SF_TRANSPOSED)
             BlitRectTransposed(strip, c->backDC, &f, srcX, srcY);
         else

@@ -64,5 +64,6 @@ INT_PTR CALLBACK PickerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // Popup height for a selector whose highest value is maximum.
 inline int PickerHeight(int maximum) { return (maximum / 4) * 36 + 50; }
 
-// Value chosen by a click at popup client point (x, y), before the maximum bound.
-int PickerCellAt(int x, int y);
+// Value chosen by a click at popup client point (x, y) of a popup drawn for the DPI, before
+// the maximum bound.
+int PickerCellAt(int x, int y, int dpi = 96);

@@ -60,7 +60,7 @@ makensis -V1 "$OUT/peer.nsi" >/dev/null
 xvfb_start
 stop() {
   xvfb_stop
-  for p in wine-bench-demo wine-bench-big; do WINEPREFIX="$ROOT/build/$p" /usr/lib/wine/wineserver -k 2>/dev/null || true; done
+  for p in wine-bench-demo wine-bench-big wine-bench-192; do WINEPREFIX="$ROOT/build/$p" /usr/lib/wine/wineserver -k 2>/dev/null || true; done
 }
 trap stop EXIT INT TERM
 win() { echo "Z:$1" | tr / '\\'; }
@@ -70,7 +70,13 @@ run_in() {  # prefix name, then the bench's arguments
   (
     . "$ROOT/tools/wine-env.sh"
     wine_prefix_ready
-    if [ "$WINE_PREFIX_NAME" = wine-bench-demo ]; then . "$ROOT/tools/demo-seed.sh"; demo_seed; fi
+    if [ "$WINE_PREFIX_NAME" != wine-bench-big ]; then . "$ROOT/tools/demo-seed.sh"; demo_seed; fi
+    if [ "$WINE_PREFIX_NAME" = wine-bench-192 ]; then
+      # 200 %: the DPI is read when the prefix's server starts.
+      "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+      /usr/lib/wine/wineserver -k 2>/dev/null || true
+      /usr/lib/wine/wineserver -w
+    fi
     cd "$B64/tests/bench"
     taskset -c 0 "$WINE" bench.exe "$@" | tr -d '\r'
     /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -84,6 +90,7 @@ PEER=$(win "$OUT/nsis-peer.exe")
   echo
   run_in wine-bench-demo startup "demo registry" "$RUNS" "$INSTALLER" "$FLOOR" "$PEER"
   run_in wine-bench-demo breakdown "demo registry" "$RUNS"
+  run_in wine-bench-192 startup "demo registry, 200 % (192 DPI)" "$RUNS" "$INSTALLER" "$FLOOR"
   run_in wine-bench-big seed-big
   run_in wine-bench-big discovery "$RUNS"
   run_in wine-bench-big startup "big registry" "$RUNS" "$INSTALLER" "$FLOOR"
@@ -101,6 +108,16 @@ PEER=$(win "$OUT/nsis-peer.exe")
   echo "| smallest NSIS stub ($(basename "$stub")) | $stub_size |"
   echo
   echo "Release's own bytes / NSIS stub: $(awk "BEGIN { printf \"%.2f\", $own / $stub_size }") (goal: at most 0.6)."
+  echo
+  # The art: PNG drawn for three scales, against the one scale of 24-bit BMP it replaced.
+  art=$(cat "$ROOT"/res/art/100/*.png "$ROOT"/res/art/150/*.png "$ROOT"/res/art/200/*.png | wc -c)
+  bmp=588356
+  echo "| art | bytes |"
+  echo "|---|---|"
+  echo "| PNG for 100, 150 and 200 % (res/art/*/) | $art |"
+  echo "| 24-bit BMP for 100 % only, before | $bmp |"
+  echo
+  echo "Art / BMP before: $(awk "BEGIN { printf \"%.2f\", $art / $bmp }"); art bytes $art (goal: at most 102400)."
   echo
   # The whole download. With real-size builds: the release less its stored sample builds,
   # plus the same builds stored from the real-size files (what a vendor's release would be).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/art.h"
 #include "dialog/dialog_state.h"
 #include "dialog/elements.h"
 #include "installer_driver.h"
@@ -40,6 +41,7 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
 // The elements in creation order for a background of the size.
 std::vector<Row> LayoutAt(HMODULE art, int width, int height) {
     g_bitmapCache.Reset();
+    g_pictures.load = LoadArt;  // the dialog's art, as its set-up takes it
     g_dialog.canvas = {};
     g_dialog.canvas.instance = art;
     g_dialog.layout.Reset();

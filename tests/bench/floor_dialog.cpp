@@ -1,5 +1,6 @@
 // The floor of the start-up benchmark: a program that shows an empty popup dialog of the
-// installer's size and, like the installer's skin, waits 50 ms before each paint.
+// installer's size at the display's scale and, like the installer's skin, waits 50 ms before
+// each paint.
 #include <windows.h>
 
 namespace {
@@ -9,8 +10,11 @@ INT_PTR CALLBACK FloorProc(HWND dialog, UINT message, WPARAM, LPARAM) {
             RECT window, client;
             GetWindowRect(dialog, &window);
             GetClientRect(dialog, &client);
-            int w = 500 + (window.right - window.left) - client.right;
-            int h = 292 + (window.bottom - window.top) - client.bottom;
+            HDC screen = GetDC(nullptr);
+            int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+            ReleaseDC(nullptr, screen);
+            int w = MulDiv(500, dpi, 96) + (window.right - window.left) - client.right;
+            int h = MulDiv(292, dpi, 96) + (window.bottom - window.top) - client.bottom;
             MoveWindow(dialog, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
                        TRUE);
             return TRUE;
