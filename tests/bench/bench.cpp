@@ -63,20 +63,20 @@ void Ratio(const char* what, const std::vector<double>& a, const std::vector<dou
 
 // ---- registry calls, counted by patching this program's own import table ----
 long g_calls;
-decltype(&RegOpenKeyExA) g_open;
+decltype(&RegOpenKeyExW) g_open;
 decltype(&RegCloseKey) g_close;
-decltype(&RegEnumValueA) g_enumValue;
-decltype(&RegEnumKeyExA) g_enumKey;
-decltype(&RegQueryValueExA) g_query;
-LONG WINAPI CountOpen(HKEY a, LPCSTR b, DWORD c, REGSAM d, PHKEY e) { return ++g_calls, g_open(a, b, c, d, e); }
+decltype(&RegEnumValueW) g_enumValue;
+decltype(&RegEnumKeyExW) g_enumKey;
+decltype(&RegQueryValueExW) g_query;
+LONG WINAPI CountOpen(HKEY a, LPCWSTR b, DWORD c, REGSAM d, PHKEY e) { return ++g_calls, g_open(a, b, c, d, e); }
 LONG WINAPI CountClose(HKEY a) { return ++g_calls, g_close(a); }
-LONG WINAPI CountEnumValue(HKEY a, DWORD b, LPSTR c, LPDWORD d, LPDWORD e, LPDWORD f, LPBYTE g, LPDWORD h) {
+LONG WINAPI CountEnumValue(HKEY a, DWORD b, LPWSTR c, LPDWORD d, LPDWORD e, LPDWORD f, LPBYTE g, LPDWORD h) {
     return ++g_calls, g_enumValue(a, b, c, d, e, f, g, h);
 }
-LONG WINAPI CountEnumKey(HKEY a, DWORD b, LPSTR c, LPDWORD d, LPDWORD e, LPSTR f, LPDWORD g, PFILETIME h) {
+LONG WINAPI CountEnumKey(HKEY a, DWORD b, LPWSTR c, LPDWORD d, LPDWORD e, LPWSTR f, LPDWORD g, PFILETIME h) {
     return ++g_calls, g_enumKey(a, b, c, d, e, f, g, h);
 }
-LONG WINAPI CountQuery(HKEY a, LPCSTR b, LPDWORD c, LPDWORD d, LPBYTE e, LPDWORD f) {
+LONG WINAPI CountQuery(HKEY a, LPCWSTR b, LPDWORD c, LPDWORD d, LPBYTE e, LPDWORD f) {
     return ++g_calls, g_query(a, b, c, d, e, f);
 }
 
@@ -88,11 +88,11 @@ void CountRegistryCalls() {
         const char* name;
         void* counter;
         void** original;
-    } hooks[] = {{"RegOpenKeyExA", (void*)CountOpen, (void**)&g_open},
+    } hooks[] = {{"RegOpenKeyExW", (void*)CountOpen, (void**)&g_open},
                  {"RegCloseKey", (void*)CountClose, (void**)&g_close},
-                 {"RegEnumValueA", (void*)CountEnumValue, (void**)&g_enumValue},
-                 {"RegEnumKeyExA", (void*)CountEnumKey, (void**)&g_enumKey},
-                 {"RegQueryValueExA", (void*)CountQuery, (void**)&g_query}};
+                 {"RegEnumValueW", (void*)CountEnumValue, (void**)&g_enumValue},
+                 {"RegEnumKeyExW", (void*)CountEnumKey, (void**)&g_enumKey},
+                 {"RegQueryValueExW", (void*)CountQuery, (void**)&g_query}};
     for (auto d = (IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); d->Name; ++d) {
         auto names = (IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
         auto slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);
@@ -144,7 +144,7 @@ void SeedBig() {
     fixture::CreateKey(HKEY_CURRENT_USER, "Software\\Quillane\\Bench\\Done");
 }
 
-void InstallerDiscovery(void (*scan)(const char*, const char*, const char*)) {
+void InstallerDiscovery(void (*scan)(const wchar_t*, const wchar_t*, const wchar_t*)) {
     g_folders.Reset();
     ScanEditorTrees(scan);
 }
@@ -154,16 +154,16 @@ void InstallerDiscovery(void (*scan)(const char*, const char*, const char*)) {
 long g_keys;
 void HeldWalk(HKEY key) {
     ++g_keys;
-    char name[256], data[256], sub[256];
+    wchar_t name[256], data[256], sub[256];
     for (DWORD i = 0;; ++i) {
-        DWORD nameSize = sizeof name, size = sizeof data, type;
-        if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, (BYTE*)data, &size)) break;
+        DWORD nameSize = 256, size = sizeof data, type;
+        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, (BYTE*)data, &size)) break;
     }
     for (DWORD i = 0;; ++i) {
-        DWORD size = sizeof sub;
-        if (RegEnumKeyExA(key, i, sub, &size, nullptr, nullptr, nullptr, nullptr)) break;
+        DWORD size = 256;
+        if (RegEnumKeyExW(key, i, sub, &size, nullptr, nullptr, nullptr, nullptr)) break;
         HKEY child;
-        if (RegOpenKeyExA(key, sub, 0, KEY_READ, &child) == 0) {
+        if (RegOpenKeyExW(key, sub, 0, KEY_READ, &child) == 0) {
             HeldWalk(child);
             RegCloseKey(child);
         }
@@ -189,7 +189,7 @@ void FloorDiscovery() {
                   {HKEY_LOCAL_MACHINE, "software\\xara", KEY_WOW64_32KEY}};
     for (const auto& s : starts) {
         HKEY key;
-        if (RegOpenKeyExA(s.root, s.path, 0, KEY_READ | s.view, &key)) continue;
+        if (RegOpenKeyExW(s.root, fixture::W(s.path).c_str(), 0, KEY_READ | s.view, &key)) continue;
         HeldWalk(key);
         RegCloseKey(key);
     }
@@ -383,7 +383,7 @@ int Deploy(int runs, const char* modulePath) {
         fixture::WriteFileText(source, bytes);
         g_deploy.module = module;
         g_deploy.compressedBuilds = 1;
-        CopyText(g_deploy.targetFolder, sizeof g_deploy.targetFolder, folder.c_str());
+        fixture::SetText(g_deploy.targetFolder, folder);
         for (int i = 0; i < runs; ++i) {
             DeleteFileA((folder + sizes[s].file).c_str());
             g_deploy.outcome.Clear();
