@@ -47,12 +47,6 @@ void FitWindowToBackground(HWND dialog) {
 
 }  // namespace
 
-void SetStatusRect() {
-    const Layout& layout = g_dialog.layout;
-    const int top = layout.height - 19;
-    g_dialog.canvas.statusRect =
-        ScaledRect(&g_dialog.canvas, {layout.textX, top, layout.listWidth + layout.margin - 130, top + 20});
-}
 
 INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.finishedFlag = 0;

@@ -3,7 +3,6 @@
 #include "deploy/system_library.h"
 #include "dialog/dialog_state.h"
 #include "dialog/elements.h"
-#include "dialog/main_dialog.h"
 #include "skin/anchor.h"
 #include "skin/element.h"
 
@@ -86,6 +85,13 @@ void PlaceTargetList(HWND dialog) {
         // Sized again, the control takes its height from the new field.
         SetWindowPos(list, nullptr, 0, 0, S(layout.listWidth), S(10), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+void SetStatusRect() {
+    const Layout& layout = g_dialog.layout;
+    const int top = layout.height - 19;
+    g_dialog.canvas.statusRect =
+        ScaledRect(&g_dialog.canvas, {layout.textX, top, layout.listWidth + layout.margin - 130, top + 20});
 }
 
 void ScaledWindowSize(int dpi, SIZE* size) {

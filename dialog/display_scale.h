@@ -22,6 +22,9 @@ void KeepDialogLayout(HWND dialog);
 // font, else the template's font made for the DPI, its selection field as tall as its slot.
 void PlaceTargetList(HWND dialog);
 
+// The status strip's rectangle from the layout, at the canvas's DPI.
+void SetStatusRect();
+
 // Answers WM_GETDPISCALEDSIZE: the window size for the DPI asked about.
 void ScaledWindowSize(int dpi, SIZE* size);
 

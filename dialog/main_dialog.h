@@ -11,8 +11,6 @@ INT_PTR SetUpDialog(HWND dialog);
 
 // WM_PAINT: background, visible elements, then the prompt or the completion text. Returns 0.
 INT_PTR PaintDialog(HWND dialog);
-// The status strip's rectangle from the layout, at the canvas's DPI.
-void SetStatusRect();
 
 // The texts the dialog draws: the prompt of the install state, the completion lines of the
 // finished state.
