@@ -27,6 +27,7 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC,
             record->height = cache.height[i];
             record->baseWidth = cache.baseWidth[i];
             record->baseHeight = cache.baseHeight[i];
+            record->pixels = cache.pixels[i];
             cache.refCount[i]++;
             return 0;
         }
@@ -64,6 +65,10 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC,
     record->frame = {0, 0, record->width, record->height};
     record->baseWidth = base.cx ? base.cx : record->width;
     record->baseHeight = base.cy ? base.cy : record->height;
+    DIBSECTION section;
+    if (record->bitmap && GetObjectW(record->bitmap, sizeof section, &section) == sizeof section &&
+        section.dsBm.bmBitsPixel == 32 && section.dsBmih.biHeight < 0 && section.dsBm.bmBits)
+        record->pixels = (const DWORD*)section.dsBm.bmBits;
     for (int i = 0; i < kBitmapSlots; ++i) {
         if (cache.refCount[i] == 0) {
             cache.id[i] = id;
@@ -75,6 +80,7 @@ int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC,
             cache.dpi[i] = dpi;
             cache.baseWidth[i] = record->baseWidth;
             cache.baseHeight[i] = record->baseHeight;
+            cache.pixels[i] = record->pixels;
             break;
         }
     }

@@ -13,6 +13,8 @@ struct JBitmap {
     RECT frame = {0, 0, 0, 0};
     int baseWidth = 0;  // the picture's size at 96 DPI, which the layout tables are in
     int baseHeight = 0;
+    const DWORD* pixels = nullptr;  // 0x00RRGGBB, top row first, when the bitmap is a 32-bit
+                                    // top-down DIB section (the art): read without GetPixel
 
     JBitmap() = default;
     // Fills the record through AcquireBitmap.
@@ -44,6 +46,7 @@ struct BitmapCache {
     int dpi[kBitmapSlots];
     int baseWidth[kBitmapSlots];
     int baseHeight[kBitmapSlots];
+    const DWORD* pixels[kBitmapSlots];
     void Reset();  // all slots free, nothing deleted (tests)
 };
 extern BitmapCache g_bitmapCache;

@@ -10,6 +10,20 @@
 
 constexpr COLORREF kKeyColour = 0xFFFFFF;
 
+// The back buffer's pixels (0x00RRGGBB, top row first), which a blitter drawing on its DC
+// writes directly instead of through SetPixelV; set while a skin window is attached.
+struct PixelTarget {
+    HDC dc;
+    DWORD* pixels;
+    int width, height;
+};
+extern PixelTarget g_pixelTarget;
+
+// Whether the blitters read a picture that has its pixels at hand, and write the back
+// buffer, directly instead of through GetPixel and SetPixelV: the same pixels, four times
+// as many at 200 %. Off only to compare the two.
+extern bool g_blitUsesPixels;
+
 // Column drawn at step i of a centre-out walk over width columns: width/2, width/2 - 1,
 // width/2 + 1, width/2 - 2, ...
 int CentreOutColumn(int width, int i);

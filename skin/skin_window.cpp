@@ -54,6 +54,7 @@ JWindow::~JWindow() {
         canvas->background = nullptr;
     }
     if (canvas->backDC) {
+        if (g_pixelTarget.dc == canvas->backDC) g_pixelTarget = {};
         SelectObject(canvas->backDC, backOldFont_);
         SelectObject(canvas->backDC, backOldBitmap_);
         DeleteDC(canvas->backDC);
@@ -94,15 +95,18 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
     ScreenToClient(hwnd, &corner);
     clientRect = {0, 0, corner.x, corner.y};
 
+    // A 32-bit top-down DIB section: the blitters write its pixels directly.
     HDC windowDC = GetDC(hwnd);
-    BITMAPINFOHEADER header = {};
+    BITMAPINFO info = {};
+    BITMAPINFOHEADER& header = info.bmiHeader;
     header.biSize = sizeof header;
     header.biWidth = clientRect.right;
     header.biHeight = -clientRect.bottom;
     header.biPlanes = 1;
-    header.biBitCount = 24;
+    header.biBitCount = 32;
     header.biCompression = BI_RGB;
-    HBITMAP bitmap = CreateDIBitmap(windowDC, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     HDC backDC = CreateCompatibleDC(windowDC);
     HGDIOBJ oldBitmap = SelectObject(backDC, bitmap);
     HGDIOBJ oldFont = g_skin.normalFont ? SelectObject(backDC, g_skin.normalFont) : nullptr;
@@ -110,6 +114,7 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
     ReleaseDC(hwnd, windowDC);
 
     if (canvas->backDC) {  // attached before: the new buffer replaces the old one
+        if (g_pixelTarget.dc == canvas->backDC) g_pixelTarget = {};
         SelectObject(canvas->backDC, backOldFont_);
         SelectObject(canvas->backDC, backOldBitmap_);
         DeleteDC(canvas->backDC);
@@ -117,6 +122,7 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
     }
     canvas->backDC = backDC;
     backBitmap = bitmap;
+    g_pixelTarget = {backDC, bitmap ? (DWORD*)pixels : nullptr, clientRect.right, clientRect.bottom};
     backOldBitmap_ = oldBitmap;
     backOldFont_ = oldFont ? oldFont : GetCurrentObject(backDC, OBJ_FONT);
     g_skin.fontHolder = backDC;

@@ -357,6 +357,7 @@ TEST_F(InstallerDialog, AFolderNamedInAnyScriptIsPickedAndInstalledIntoExactly) 
     Click(kInstallAt, 30, 9);
     ASSERT_TRUE(WaitFinished()) << "not finished";
     EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), fixture::NamesIn(named + "\\"));
+    app.MovePointer(150, 150);  // off INSTALL's place, where the next test's dialog comes up
 }
 
 TEST_F(InstallerDialog, ACancelledBrowseReturnsToTheFirstFolder) {

@@ -112,6 +112,7 @@ TEST_F(DisplayScale, ARealClickAtTheScaledInstallInstalls) {
     ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
     EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}),
               fixture::NamesIn(kEditor + "\\Quillane\\"));
+    app.MovePointer(150, 150);  // off INSTALL's place, where the next test's dialog comes up
 }
 
 TEST_F(DisplayScale, TheListOpensAndChoosesAtItsScaledPlace) {

@@ -127,6 +127,7 @@ TEST_F(Unicode, TheDialogListsTheFoldersExactlyAndInstallsIntoOne) {
     ASSERT_TRUE(driver::WaitUntil(10000, [&] { return app.ListRect().top >= 1000; })) << "not finished";
     EXPECT_EQ(kPair, fixture::NamesIn(kRussian + "\\Quillane\\"));
     EXPECT_FALSE(fixture::Exists(kGreek + "\\Quillane"));
+    app.MovePointer(150, 150);  // off INSTALL's place, where the next test's dialog comes up
 }
 
 }  // namespace

@@ -177,3 +177,78 @@ TEST_F(BlitTest, RectangleBlittersOnANonSquareRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit top-down DIB section in a memory DC: the back buffer's kind of surface.
+struct Surface32 {
+    Surface32(int width, int height) : width(width), height(height) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Surface32() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    int width, height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    void* bits = nullptr;
+};
+
+// The blitters' direct path (the picture's pixels read, the back buffer's written) against
+// GetPixel and SetPixelV: the same input, every pixel of the result the same, the keyed
+// white skipped, what lies outside the picture or the surface handled alike.
+TEST(BlitPixels, ThroughPixelsEveryBlitterDrawsWhatGetPixelAndSetPixelDraw) {
+    g_bitmapCache.Reset();
+    const int w = 23, h = 17;
+    Surface32 picture(w, h);
+    DWORD* p = (DWORD*)picture.bits;
+    for (int i = 0; i < w * h; ++i) p[i] = i % 7 == 0 ? 0xFFFFFF : (DWORD)(i * 2654435761u) & 0xFFFFFF;
+    JBitmap record;
+    record.width = w;
+    record.height = h;
+    record.memDC = picture.dc;
+    record.bitmap = picture.bitmap;
+    record.pixels = p;
+    JBitmap pattern(kPatternId, GetModuleHandleA(nullptr), nullptr);
+    auto draw = [&](bool direct) {
+        Surface32 dest(64, 56);
+        g_blitUsesPixels = direct;
+        g_pixelTarget = {dest.dc, (DWORD*)dest.bits, dest.width, dest.height};
+        RECT all = {0, 0, 64, 56};
+        TileBitmap(&pattern, dest.dc, &all);  // drawn by GDI just before: flushed first
+        BlitKeyed(&record, dest.dc, 5, 4, 1, 1);
+        BlitKeyed(&record, dest.dc, -10, -3, 0, 0);
+        BlitKeyed(&record, dest.dc, 50, 45, 0, 0);
+        BlitStrip(&record, dest.dc, 3, 30, 12, 30);
+        BlitStripKeyed(&record, dest.dc, 6, 40, 20, 2);
+        BlitStripTransposed(&record, dest.dc, 2, 30, 14, 42);
+        RECT inside = {2, 24, 22, 50}, beyond = {30, 2, 62, 20};
+        BlitRect(&record, dest.dc, &inside, 8, 6);
+        BlitRectTransposed(&record, dest.dc, &beyond, 3, 1);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < dest.height; ++y)
+            for (int x = 0; x < dest.width; ++x) out.push_back(GetPixel(dest.dc, x, y) & 0xFFFFFF);
+        g_pixelTarget = {};
+        g_blitUsesPixels = true;
+        return out;
+    };
+    std::vector<COLORREF> throughGdi = draw(false), throughPixels = draw(true);
+    ASSERT_EQ(throughGdi.size(), throughPixels.size());
+    for (size_t i = 0; i < throughGdi.size(); ++i)
+        ASSERT_EQ(throughGdi[i], throughPixels[i]) << "pixel " << i % 64 << "," << i / 64;
+    record.memDC = nullptr;  // the surface's, not the cache's
+    record.bitmap = nullptr;
+}
+
+}  // namespace
