@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/art.h"
 #include "dialog/dialog_state.h"
 #include "dialog/display_scale.h"
 #include "dialog/main_dialog.h"
@@ -149,6 +150,38 @@ TEST_F(DisplayScale, AtTwoHundredPercentTheScreenShowsTheArtDrawnForIt) {
     Capture stretched = driver::Crop(Doubled(background100), left, top, width, height);
     EXPECT_FALSE(shown.pixels == stretched.pixels) << "the 100 % art doubled";
     EXPECT_GE(LaplacianSpread(shown), 0.8 * LaplacianSpread(stretched)) << "blurred";
+}
+
+// The reduction between two art sets: each output pixel the mean of the source pixels it
+// covers, by their share; white is the key and never blended into a colour.
+TEST(ArtReduction, AveragesByShareAndKeepsTheKeyApart) {
+    const DWORD W = 0xFFFFFF, A = 0x204060, B = 0x406080;
+    struct Case {
+        const char* what;
+        std::vector<DWORD> source;
+        int sourceWidth, sourceHeight, width, height;
+        std::vector<DWORD> expected;
+    } cases[] = {
+        {"the same size: every pixel as it is", {A, W, B, A}, 2, 2, 2, 2, {A, W, B, A}},
+        {"two by two into one: the mean", {A, B, B, A}, 2, 2, 1, 1, {0x305070}},
+        // Three columns into two: the middle one half in each; white in the middle stays out
+        // of both, white on the left is more than half of the first output pixel.
+        {"a key in the middle is not blended in", {A, W, B}, 3, 1, 2, 1, {A, B}},
+        {"a key over half of the pixel is the key", {W, W, A, B}, 4, 1, 2, 1, {W, 0x305070}},
+        // 150 % down to 125 %: six into five, shares of 1/5.
+        {"shares of a sixth", {A, A, A, B, B, B}, 6, 1, 5, 1, {A, A, 0x305070, B, B}},
+        {"never white by rounding", {0xFEFEFE, W, 0xFEFEFE, 0xFEFEFE}, 2, 2, 1, 1, {0xFEFEFE}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DWORD> out((size_t)c.width * c.height, 0x123456);
+        ResizePicture(c.source.data(), c.sourceWidth, c.sourceHeight, out.data(), c.width, c.height);
+        EXPECT_EQ(c.expected, out) << c.what;
+    }
+    EXPECT_EQ(100, ArtSetFor(96));
+    EXPECT_EQ(150, ArtSetFor(120));
+    EXPECT_EQ(150, ArtSetFor(144));
+    EXPECT_EQ(200, ArtSetFor(168));
+    EXPECT_EQ(200, ArtSetFor(192));
 }
 
 // The dialog in this process, from the installer's own template and art, told that its DPI
