@@ -4,6 +4,7 @@
 
 #include "deploy/system_library.h"
 #include "dialog/shell_calls.h"
+#include "skin/bitmap_cache.h"
 
 namespace {
 
@@ -150,15 +151,8 @@ HBITMAP LoadArt(HINSTANCE instance, UINT id, int dpi, SIZE* base) {
     }
     const int width = MulDiv(base->cx, dpi, 96), height = MulDiv(base->cy, dpi, 96);
     if (width <= 0 || height <= 0 || width > (int)kLargestSide || height > (int)kLargestSide) return nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateTopDownBitmap(nullptr, width, height, &bits);
     if (!bitmap) return nullptr;
     if (width == (int)picture.width && height == (int)picture.height)
         CopyMemory(bits, picture.pixels, (SIZE_T)width * height * 4);

@@ -20,33 +20,9 @@ const wchar_t* const kCompletionLines[3] = {
 
 namespace {
 
-
 int S(int value) { return Scaled(&g_dialog.canvas, value); }
 
-// Brings the client area to exactly the background's size, centred on the monitor's work
-// area as the template's window was (which, larger than the screen at a high scale, the
-// dialog manager may have pushed aside), its top left corner kept on the screen.
-void FitWindowToBackground(HWND dialog) {
-    RECT window, client;
-    GetWindowRect(dialog, &window);
-    GetClientRect(dialog, &client);
-    int frameWidth = (window.right - window.left) - client.right;
-    int frameHeight = (window.bottom - window.top) - client.bottom;
-    const Layout& layout = g_dialog.layout;
-    const int width = S(layout.width) + frameWidth, height = S(layout.height) + frameHeight;
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    RECT area = window;
-    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) area = monitor.rcWork;
-    int left = (area.left + area.right - width) / 2;
-    int top = (area.top + area.bottom - height) / 2;
-    if (left < area.left) left = area.left;
-    if (top < area.top) top = area.top;
-    MoveWindow(dialog, left, top, width, height, TRUE);
-}
-
 }  // namespace
-
 
 INT_PTR SetUpDialog(HWND dialog) {
     g_dialog.finishedFlag = 0;
@@ -103,7 +79,7 @@ INT_PTR SetUpDialog(HWND dialog) {
     canvas.paintDC = nullptr;
 
     PlaceTargetList(dialog);
-    FitWindowToBackground(dialog);
+    FitWindowToScale(dialog);
     return 0;
 }
 

@@ -101,6 +101,23 @@ void ScaledWindowSize(int dpi, SIZE* size) {
     size->cy = MulDiv(layout.height, dpi, 96) + frame.cy;
 }
 
+void FitWindowToScale(HWND dialog) {
+    // Centred as the template's window was; but at a high scale that window is larger than
+    // the screen, and the dialog manager pushed it aside.
+    SIZE size;
+    ScaledWindowSize(g_dialog.canvas.dpi, &size);
+    RECT area;
+    GetWindowRect(dialog, &area);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) area = monitor.rcWork;
+    int left = (area.left + area.right - size.cx) / 2;
+    int top = (area.top + area.bottom - size.cy) / 2;
+    if (left < area.left) left = area.left;
+    if (top < area.top) top = area.top;
+    MoveWindow(dialog, left, top, size.cx, size.cy, TRUE);
+}
+
 void ChangeDpi(HWND dialog, int dpi, const RECT* suggested) {
     JCanvas& canvas = g_dialog.canvas;
     if (dpi <= 0 || dpi == canvas.dpi || !g_dialog.skin) return;

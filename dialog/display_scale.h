@@ -25,6 +25,10 @@ void PlaceTargetList(HWND dialog);
 // The status strip's rectangle from the layout, at the canvas's DPI.
 void SetStatusRect();
 
+// Brings the client area to exactly the background's size at the canvas's DPI, centred on
+// the monitor's work area, its top left corner on the screen.
+void FitWindowToScale(HWND dialog);
+
 // Answers WM_GETDPISCALEDSIZE: the window size for the DPI asked about.
 void ScaledWindowSize(int dpi, SIZE* size);
 

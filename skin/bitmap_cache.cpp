@@ -10,6 +10,18 @@ void BitmapCache::Reset() {
     }
 }
 
+HBITMAP CreateTopDownBitmap(HDC reference, int width, int height, void** pixels) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    *pixels = nullptr;
+    return CreateDIBSection(reference, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+}
+
 JBitmap::JBitmap(UINT id, HINSTANCE instance, HDC referenceDC, int dpi) {
     loadResult = AcquireBitmap(id, this, instance, referenceDC, dpi);
 }
@@ -18,7 +30,6 @@ JBitmap::~JBitmap() { ReleaseBitmap(this); }
 
 int AcquireBitmap(UINT id, JBitmap* record, HINSTANCE instance, HDC referenceDC, int dpi) {
     BitmapCache& cache = g_bitmapCache;
-    if (dpi <= 0) dpi = 96;  // a canvas not yet told its DPI
     for (int i = 0; i < kBitmapSlots; ++i) {
         if (cache.id[i] == id && cache.refCount[i] != 0 && cache.dpi[i] == dpi) {
             record->memDC = cache.dc[i];

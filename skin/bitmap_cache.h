@@ -33,6 +33,10 @@ struct PictureSource {
 };
 extern PictureSource g_pictures;
 
+// A 32-bit top-down DIB section of the size (compatible with the reference DC, or the
+// screen's when null), its pixels (0x00RRGGBB, top row first) in *pixels; null on failure.
+HBITMAP CreateTopDownBitmap(HDC reference, int width, int height, void** pixels);
+
 constexpr int kBitmapSlots = 50;
 
 // Process-wide cache: parallel arrays by slot. A slot is free exactly when refCount is 0.

@@ -42,7 +42,6 @@ void PaintGrid(HWND hwnd) {
 
 int PickerCellAt(int x, int y, int dpi) {
     // The click in 96-DPI pixels of the grid.
-    if (dpi <= 0) dpi = 96;
     x = MulDiv(x, 96, dpi);
     y = MulDiv(y, 96, dpi);
     int column = (x - 9) / 44, row = (y - 5) / 36;

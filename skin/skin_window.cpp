@@ -16,7 +16,7 @@ HFONT CreateSkinFont(int height, int underline) {
 }
 
 void UseNormalFont(const JCanvas* canvas, int height96) {
-    const int dpi = canvas->dpi ? canvas->dpi : 96;
+    const int dpi = canvas->dpi;
     if (g_skin.linkFont && g_skin.fontDpi != dpi) {
         DeleteObject(g_skin.linkFont);
         g_skin.linkFont = nullptr;
@@ -76,12 +76,9 @@ JWindow::~JWindow() {
 
 void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* statusRect) {
     canvas->hwnd = hwnd;
-    const int dpi = canvas->dpi ? canvas->dpi : 96;
-    if (g_skin.normalFont && g_skin.fontDpi && g_skin.fontDpi != dpi)
+    // Made once for the process, and again for another DPI.
+    if (!g_skin.normalFont || !g_skin.linkFont || g_skin.fontDpi != canvas->dpi)
         UseNormalFont(canvas, g_skin.normalHeight ? g_skin.normalHeight : 13);
-    if (!g_skin.normalFont) g_skin.normalFont = CreateSkinFont(Scaled(canvas, 13), 0);
-    if (!g_skin.linkFont) g_skin.linkFont = CreateSkinFont(Scaled(canvas, 13), 1);
-    if (!g_skin.fontDpi) g_skin.fontDpi = dpi;
     if (!g_skin.linkCursor) g_skin.linkCursor = LoadCursorW(canvas->instance, MAKEINTRESOURCEW(cursorId));
     if (statusRect)
         canvas->statusRect = *statusRect;
@@ -97,16 +94,8 @@ void JWindow::Attach(HWND hwnd, UINT backgroundId, WORD cursorId, const RECT* st
 
     // A 32-bit top-down DIB section: the blitters write its pixels directly.
     HDC windowDC = GetDC(hwnd);
-    BITMAPINFO info = {};
-    BITMAPINFOHEADER& header = info.bmiHeader;
-    header.biSize = sizeof header;
-    header.biWidth = clientRect.right;
-    header.biHeight = -clientRect.bottom;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
     void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HBITMAP bitmap = CreateTopDownBitmap(windowDC, clientRect.right, clientRect.bottom, &pixels);
     HDC backDC = CreateCompatibleDC(windowDC);
     HGDIOBJ oldBitmap = SelectObject(backDC, bitmap);
     HGDIOBJ oldFont = g_skin.normalFont ? SelectObject(backDC, g_skin.normalFont) : nullptr;

@@ -21,7 +21,7 @@ struct JCanvas {
     JBitmap* background;
     JElement* elements[kCanvasElements];  // creation order = paint order = dispatch order
     RECT statusRect;
-    int dpi;                       // of the window: pictures, fonts and places are for it (96: 100 %)
+    int dpi = 96;                  // of the window: pictures, fonts and places are for it (96: 100 %)
     JElement* statusOf;            // whose hover text the status strip shows; null: none
     void (*statusChanged)(JCanvas*);  // told after every change of the status strip; may be null
 };
@@ -40,7 +40,7 @@ struct SkinResources {
 extern SkinResources g_skin;
 
 // A layout value in 96-DPI pixels, at the canvas's DPI (rounded as MulDiv rounds).
-inline int Scaled(const JCanvas* canvas, int value) { return MulDiv(value, canvas->dpi ? canvas->dpi : 96, 96); }
+inline int Scaled(const JCanvas* canvas, int value) { return MulDiv(value, canvas->dpi, 96); }
 inline RECT ScaledRect(const JCanvas* canvas, const RECT& r) {
     return {Scaled(canvas, r.left), Scaled(canvas, r.top), Scaled(canvas, r.right), Scaled(canvas, r.bottom)};
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "in_process_dialog.h"
 #include "installer_driver.h"
 #include "support/fixtures.h"
 
@@ -17,8 +18,7 @@ namespace {
 using driver::Capture;
 using driver::Installer;
 
-// mingw's oleacc import library resolves IID_IAccessible to a jump stub: the GUID itself.
-const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+using driver::kIAccessible;
 
 const std::string kRoot = "C:\\e2e-access";
 const char kBrowse[] = "******** BROWSE ********";
@@ -357,31 +357,17 @@ TEST_F(KeyboardOnly, TheLinkOpensFromTheKeyboardAndShowsItWasVisited) {
 
 }  // namespace
 
-#include "dialog/accessible.h"
-#include "dialog/dialog_state.h"
-#include "dialog/main_dialog.h"
-#include "skin/bitmap_cache.h"
-
 namespace {
 
 // The dialog in this process, from the installer's own template and art: a screen reader
 // that took the accessible object keeps it after the dialog is gone, and every call then
 // answers that it is no longer connected, touching nothing of what went with the dialog.
 TEST(AccessibleObject, OutlivesTheDialogAndAnswersOnlyThatItIsGone) {
-    HMODULE art = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, art);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    g_bitmapCache.Reset();
-    g_dialog.canvas = {};
-    g_dialog.instance = art;
-    g_dialog.layout.Reset();
-    g_dialog.skin = new JWindow(&g_dialog.canvas, art);
-    HWND dialog = CreateDialogParamA(art, "main", nullptr, MainDialogProc, 0);
+    driver::InProcessDialog made;
+    HWND dialog = made.window;
     ASSERT_NE(nullptr, dialog);
-    LRESULT answer = SendMessageA(dialog, WM_GETOBJECT, 0, OBJID_CLIENT);
-    ASSERT_NE(0, answer);
-    IAccessible* object = nullptr;
-    ASSERT_EQ(S_OK, ObjectFromLresult(answer, kIAccessible, 0, (void**)&object));
+    IAccessible* object = made.Accessible();
+    ASSERT_NE(nullptr, object);
     long count = 0;
     ASSERT_EQ(S_OK, object->get_accChildCount(&count));
     EXPECT_EQ(11, count);
@@ -391,10 +377,7 @@ TEST(AccessibleObject, OutlivesTheDialogAndAnswersOnlyThatItIsGone) {
     EXPECT_TRUE(IsWindow(dialog));
     EnableWindow(dialog, TRUE);
 
-    DestroyWindow(dialog);
-    delete g_dialog.skin;
-    g_dialog.skin = nullptr;
-    for (JElement*& e : g_dialog.elements) e = nullptr;
+    made.Destroy();
 
     const HRESULT gone = CO_E_OBJNOTCONNECTED;
     VARIANT self = Id(CHILDID_SELF), cancel = Id(kCancel), out;
@@ -424,8 +407,6 @@ TEST(AccessibleObject, OutlivesTheDialogAndAnswersOnlyThatItIsGone) {
     EXPECT_EQ(gone, object->put_accName(cancel, nullptr));
     EXPECT_EQ(gone, object->put_accValue(cancel, nullptr));
     object->Release();
-    g_bitmapCache.Reset();
-    FreeLibrary(art);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 //
 // The DisplayScale tests run under tests/app/display_scale_test.sh, which sets the prefix's
 // DPI (HKCU\Control Panel\Desktop LogPixels) before its server starts and tells the DPI in
-// VELLUCENT_DPI; the CTest run of app_tests leaves them out. DisplayScaleChange runs there.
+// VELLUCENT_DPI, the DisplayScaleAt200 ones at 192 DPI only; the CTest run of app_tests
+// leaves them out. DisplayScaleChange runs there.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -16,7 +17,7 @@
 #include "dialog/art.h"
 #include "dialog/dialog_state.h"
 #include "dialog/display_scale.h"
-#include "dialog/main_dialog.h"
+#include "in_process_dialog.h"
 #include "installer_driver.h"
 #include "skin/bitmap_cache.h"
 #include "skin/button.h"
@@ -28,8 +29,6 @@ namespace {
 using driver::Capture;
 using driver::Installer;
 
-// mingw's oleacc import library resolves IID_IAccessible to a jump stub: the GUID itself.
-const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 const std::string kRoot = "C:\\E2E-Scale";
 const std::string kEditor = kRoot + "\\Editor\\Plug-Ins";
 const std::string kOther = kRoot + "\\Other\\Plug-Ins";
@@ -83,10 +82,7 @@ class DisplayScale : public driver::InstallerTest {
     void Clean() override {
         fixture::DeleteKey(HKEY_CURRENT_USER, "Software\\Quillane\\Scale");
         fixture::RemoveTree(kRoot);
-        const char* const keys[] = {"Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup",
-                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY
-                                    " " PRODUCT_NAME};
-        for (const char* key : keys) fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        driver::ForgetInstalls();
     }
     void Launch() { ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE))) << "the dialog did not come up"; }
     int S(int value) const { return Scale(value, dpi); }
@@ -130,9 +126,17 @@ TEST_F(DisplayScale, TheListOpensAndChoosesAtItsScaledPlace) {
     EXPECT_EQ(kOther + "\\Quillane\\", app.ListItems()[1]);
 }
 
+// At 200 %, which the script runs these in alone.
+class DisplayScaleAt200 : public DisplayScale {
+  protected:
+    void SetUp() override {
+        DisplayScale::SetUp();
+        ASSERT_EQ(192, dpi) << "run by tests/app/display_scale_test.sh at 192 DPI only";
+    }
+};
+
 // At 200 % the screen shows the art drawn for 200 %: not the 100 % picture stretched.
-TEST_F(DisplayScale, AtTwoHundredPercentTheScreenShowsTheArtDrawnForIt) {
-    if (dpi != 192) GTEST_SKIP() << "a test of 192 DPI";
+TEST_F(DisplayScaleAt200, TheScreenShowsTheArtDrawnForIt) {
     HMODULE exe = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, exe);
     Capture background200 = driver::LoadArtPixels(exe, 222, "PNG200");
@@ -188,20 +192,13 @@ TEST(ArtReduction, AveragesByShareAndKeepsTheKeyApart) {
 // changed as a move to another monitor tells it: window, art, fonts, elements, list and
 // accessible places all follow.
 TEST(DisplayScaleChange, WindowArtFontsElementsAndAccessiblePlacesFollowTheDpi) {
-    HMODULE art = LoadLibraryExA(driver::WinePath(INSTALLER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, art);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    g_bitmapCache.Reset();
-    g_dialog.canvas = {};
-    g_dialog.instance = art;
-    g_dialog.layout.Reset();
-    g_dialog.skin = new JWindow(&g_dialog.canvas, art);
-    HWND dialog = CreateDialogParamW(art, L"main", nullptr, MainDialogProc, 0);
+    driver::InProcessDialog made;
+    HWND dialog = made.window;
     ASSERT_NE(nullptr, dialog);
     ASSERT_EQ(96, g_dialog.canvas.dpi) << "the test prefix runs at 96 DPI";
-    IAccessible* object = nullptr;
-    LRESULT answer = SendMessageW(dialog, WM_GETOBJECT, 0, OBJID_CLIENT);
-    ASSERT_EQ(S_OK, ObjectFromLresult(answer, kIAccessible, 0, (void**)&object));
+    IAccessible* object = made.Accessible();
+    ASSERT_NE(nullptr, object);
+    HMODULE art = made.art();
     for (int dpi : {144, 192, 96}) {
         SCOPED_TRACE(dpi);
         SIZE asked = {0, 0};
@@ -260,12 +257,6 @@ TEST(DisplayScaleChange, WindowArtFontsElementsAndAccessiblePlacesFollowTheDpi) 
         EXPECT_EQ(Scale(21, dpi), list.bottom - list.top);
     }
     object->Release();
-    DestroyWindow(dialog);
-    delete g_dialog.skin;
-    g_dialog.skin = nullptr;
-    for (JElement*& e : g_dialog.elements) e = nullptr;
-    g_bitmapCache.Reset();
-    FreeLibrary(art);
 }
 
 }  // namespace

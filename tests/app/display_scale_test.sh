@@ -21,7 +21,9 @@ for dpi in 120 144 192; do
   /usr/lib/wine/wineserver -w
   echo "== $dpi DPI"
   out="$WINEPREFIX/display-scale-$dpi.log"
-  (cd "$(dirname "$TESTS")" && VELLUCENT_DPI=$dpi "$WINE" "$(basename "$TESTS")" --gtest_filter='DisplayScale.*') \
+  filter='DisplayScale.*'
+  [ "$dpi" = 192 ] && filter='DisplayScale.*:DisplayScaleAt200.*'
+  (cd "$(dirname "$TESTS")" && VELLUCENT_DPI=$dpi "$WINE" "$(basename "$TESTS")" --gtest_filter="$filter") \
     >"$out" 2>&1 || status=1
   tr -d '\r' <"$out" | grep -v '^\[       OK \]\|^\[ RUN'
 done

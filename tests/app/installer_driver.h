@@ -424,6 +424,31 @@ class Installer {
     DWORD lastClick_ = 0;
 };
 
+// The install record and the Apps & features entry, in the 32-bit registry view where the
+// release writes them.
+const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
+const char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+
+// No install on record: record and entry gone.
+inline void ForgetInstalls() {
+    for (const char* key : {kRecordKey, kEntryKey}) fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+}
+
+// A machine as an unattended test starts on: no editor's tree the discovery scans, no install
+// on record, the test's folder gone and its log folder (root + "-log") there and empty.
+inline void CleanMachine(const std::string& root) {
+    fixture::ClearScannedTrees();
+    fixture::RemoveTree(root);
+    fixture::RemoveTree(root + "-log");
+    fixture::MakeDirs(root + "-log");
+    ForgetInstalls();
+}
+
+// The setup run with the arguments, watched for any window, for a minute at most.
+inline SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTALLER_EXE) {
+    return RunWatched("\"" + WinePath(exe) + "\" " + arguments, 60000);
+}
+
 // A test of a started installer that leaves the prefix as it found it: Clean before and
 // after, the installer ended first.
 class InstallerTest : public ::testing::Test {

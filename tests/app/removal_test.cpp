@@ -22,9 +22,8 @@ using driver::SameBytes;
 
 const std::string kRoot = "C:\\e2e-removal";
 const std::string kLog = kRoot + "-log\\run.log";
-const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
-const char kEntryKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+using driver::kRecordKey;
+using driver::kEntryKey;
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
 const std::string kUninstallerFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
 const std::string kUninstaller = kUninstallerFolder + "uninstall.exe";
@@ -110,12 +109,7 @@ std::string Upper(std::string text) {
 class Removal : public driver::InstallerTest {
   protected:
     void Clean() override {
-        fixture::ClearScannedTrees();
-        fixture::RemoveTree(kRoot);
-        fixture::RemoveTree(kRoot + "-log");
-        fixture::MakeDirs(kRoot + "-log");
-        for (const char* key : {kRecordKey, kEntryKey})
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        driver::CleanMachine(kRoot);
         fixture::RemoveTree(kUninstallerFolder);
         ClearPendingDeletions();
     }

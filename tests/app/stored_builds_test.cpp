@@ -20,9 +20,6 @@ using driver::SameBytes;
 const std::string kRoot = "C:\\e2e-stored";
 const std::string kLog = kRoot + "\\setup.log";
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
-const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
-const char kEntryKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
 const std::string kProductFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
 
 // A resource of a module, as bytes.
@@ -53,8 +50,7 @@ class StoredBuilds : public driver::InstallerTest {
   protected:
     void Clean() override {
         fixture::RemoveTree(kRoot);
-        for (const char* key : {kRecordKey, kEntryKey})
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        driver::ForgetInstalls();
         fixture::RemoveTree(kProductFolder);
     }
 };

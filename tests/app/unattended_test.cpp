@@ -19,9 +19,7 @@ using driver::SameBytes;
 using driver::SilentRun;
 
 const std::string kRoot = "C:\\e2e-silent";
-const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
-const char kEntryKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+using driver::kEntryKey;
 const std::string kProductFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
 const std::string kOwnFolder = kProductFolder + "Plug-ins\\";
 const std::string kLog = kRoot + "-log\\setup.log";
@@ -31,19 +29,12 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-SilentRun RunSetup(const std::string& arguments, const std::string& exe = INSTALLER_EXE) {
-    return driver::RunWatched("\"" + driver::WinePath(exe) + "\" " + arguments, 60000);
-}
+using driver::RunSetup;
 
 class Unattended : public driver::InstallerTest {
   protected:
     void Clean() override {
-        fixture::ClearScannedTrees();
-        fixture::RemoveTree(kRoot);
-        fixture::RemoveTree(kRoot + "-log");
-        fixture::MakeDirs(kRoot + "-log");
-        for (const char* key : {kRecordKey, kEntryKey})
-            fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        driver::CleanMachine(kRoot);
         fixture::RemoveTree(kProductFolder);
         DeleteFileA(kProductFolder.substr(0, kProductFolder.size() - 1).c_str());
     }

@@ -19,10 +19,7 @@ using driver::SilentRun;
 
 const std::string kRoot = "C:\\E2E-Unicode";
 const std::string kLog = kRoot + "-log\\setup.log";
-const char kRecordFiles[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup\\Files";
-const char kRecordKey[] = "Software\\" VENDOR_COMPANY "\\" PRODUCT_NAME " setup";
-const char kEntryKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VENDOR_COMPANY " " PRODUCT_NAME;
+const std::string kRecordFiles = std::string(driver::kRecordKey) + "\\Files";
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
 
 // Εικόνες 画像\Plug-Ins, Пользователи\Фильтры, Ψ 目录\Δ 😀
@@ -31,9 +28,7 @@ const std::string kRussian =
     kRoot + "\\\u041f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u0442\u0435\u043b\u0438\\\u0424\u0438\u043b\u044c\u0442\u0440\u044b";
 const std::string kGiven = kRoot + "\\\u03a8 \u76ee\u5f55\\\u0394 \U0001F600";
 
-SilentRun RunSetup(const std::string& arguments) {
-    return driver::RunWatched("\"" + driver::WinePath(INSTALLER_EXE) + "\" " + arguments, 60000);
-}
+using driver::RunSetup;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -57,11 +52,7 @@ std::vector<std::string> RecordedFiles() {
 class Unicode : public driver::InstallerTest {
   protected:
     void Clean() override {
-        fixture::ClearScannedTrees();
-        fixture::RemoveTree(kRoot);
-        fixture::RemoveTree(kRoot + "-log");
-        fixture::MakeDirs(kRoot + "-log");
-        for (const char* key : {kRecordKey, kEntryKey}) fixture::DeleteKey(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY);
+        driver::CleanMachine(kRoot);
     }
     // Two editors that register plug-in folders named in Greek and Chinese, and in Russian.
     void SeedEditors() {

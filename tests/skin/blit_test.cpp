@@ -180,38 +180,14 @@ TEST_F(BlitTest, RectangleBlittersOnANonSquareRectangle) {
 
 namespace {
 
-// A 32-bit top-down DIB section in a memory DC: the back buffer's kind of surface.
-struct Surface32 {
-    Surface32(int width, int height) : width(width), height(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Surface32() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    int width, height;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    void* bits = nullptr;
-};
-
 // The blitters' direct path (the picture's pixels read, the back buffer's written) against
 // GetPixel and SetPixelV: the same input, every pixel of the result the same, the keyed
 // white skipped, what lies outside the picture or the surface handled alike.
 TEST(BlitPixels, ThroughPixelsEveryBlitterDrawsWhatGetPixelAndSetPixelDraw) {
     g_bitmapCache.Reset();
     const int w = 23, h = 17;
-    Surface32 picture(w, h);
+    Surface picture(w, h, RGB(255, 0, 255), 32);
+    GdiFlush();
     DWORD* p = (DWORD*)picture.bits;
     for (int i = 0; i < w * h; ++i) p[i] = i % 7 == 0 ? 0xFFFFFF : (DWORD)(i * 2654435761u) & 0xFFFFFF;
     JBitmap record;
@@ -222,7 +198,7 @@ TEST(BlitPixels, ThroughPixelsEveryBlitterDrawsWhatGetPixelAndSetPixelDraw) {
     record.pixels = p;
     JBitmap pattern(kPatternId, GetModuleHandleA(nullptr), nullptr);
     auto draw = [&](bool direct) {
-        Surface32 dest(64, 56);
+        Surface dest(64, 56, RGB(255, 0, 255), 32);
         g_blitUsesPixels = direct;
         g_pixelTarget = {dest.dc, (DWORD*)dest.bits, dest.width, dest.height};
         RECT all = {0, 0, 64, 56};

@@ -14,16 +14,17 @@ constexpr int kPatternId = 7;  // tests/skin/data/pattern.bmp
 
 inline COLORREF PatternColour(int x, int y) { return RGB(x * 8, y * 8, 0x40); }
 
-// A 24-bit top-down DIB section selected into a memory DC.
+// A top-down DIB section (24-bit, or 32-bit as the back buffer) selected into a memory DC.
 class Surface {
 public:
-    Surface(int width, int height, COLORREF fill = RGB(255, 0, 255)) : width(width), height(height) {
+    Surface(int width, int height, COLORREF fill = RGB(255, 0, 255), int bitCount = 24)
+        : width(width), height(height) {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
         info.bmiHeader.biHeight = -height;
         info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biBitCount = (WORD)bitCount;
         dc = CreateCompatibleDC(nullptr);
         bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         old = SelectObject(dc, bitmap);
