@@ -8,7 +8,7 @@ const wchar_t kUsageText[] =
     "/S\tInstall without any window into every plug-in folder found and every folder installed "
     "into before, or into the /D folder; with no image editor found, into the plug-in's own "
     "folder under Program Files.\n"
-    "/LOG=file\tAppend a log of the run to the file (/LOG alone: a log in the TEMP folder).\n"
+    "/LOG=file\tAppend a log of the run to the file (/LOG alone: a log in the Windows folder's Temp).\n"
     "/D=folder\tInstall into this folder (made with every missing level). Must be last; spaces "
     "need no quotes.\n"
     "/U\tRemove the plug-in files setup installed (with /S: without any window).\n"
@@ -102,7 +102,10 @@ bool IsReservedName(const wchar_t* part, int length) {
     lstrcpynW(name, part, base + 1);
     for (const wchar_t* device : kDevices)
         if (lstrcmpiW(name, device) == 0) return true;
-    return base == 4 && (StartsWith(name, L"COM") || StartsWith(name, L"LPT")) && name[3] >= '1' && name[3] <= '9';
+    // COM1 to COM9, and COM¹, COM² and COM³, which Windows takes as those too (LPT alike).
+    wchar_t digit = base == 4 ? name[3] : 0;
+    bool port = (digit >= '1' && digit <= '9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+    return port && (StartsWith(name, L"COM") || StartsWith(name, L"LPT"));
 }
 
 // A folder Windows takes as it is written: no device path (\\.\, \\?\), no "." or ".."

@@ -1,12 +1,19 @@
-// One install or removal at a time on the machine: a mutex in a private namespace whose
-// boundary is the Administrators group, which no program without administrator rights can
-// create, take or hold, and which every session sees alike.
+// One install or removal at a time on the machine: a lock file in the product's own folder
+// under Program Files, held open by one process alone and deleted when its handle closes
+// (also when the process ends any other way). The folder is checked as the uninstaller's
+// is: a plain folder only administrators may change, so that no program without
+// administrator rights can make, take or hold the lock, in any session.
 #pragma once
 
-// Takes the guard for the rest of the run. Returns false when another copy of the setup
-// holds it. Where the guard cannot be made at all (no administrator rights), the run goes on
-// without it: nobody else could hold it either.
-bool TakeInstallGuard();
+enum GuardResult {
+    kGuardTaken,        // this run holds it
+    kGuardBusy,         // another copy of the setup holds it: retry later
+    kGuardUnavailable,  // it cannot be made (the folder cannot be made or is not safe, no
+                        // administrator rights): the run does not go on unguarded
+};
 
-// Lets the guard go (at exit).
+// Takes the guard for the rest of the run. On kGuardUnavailable the last error says why.
+GuardResult TakeInstallGuard();
+
+// Lets the guard go (at exit); its file goes with it.
 void ReleaseInstallGuard();

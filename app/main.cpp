@@ -14,6 +14,7 @@
 #include "dialog/shell_calls.h"
 #include "discovery/path_text.h"
 #include "install/own_image.h"
+#include "install/product_folder.h"
 #include "install/removal.h"
 #include "install/uninstall_entry.h"
 
@@ -36,7 +37,9 @@ bool InteractiveDesktop() {
            (flags.dwFlags & WSF_VISIBLE);
 }
 
-// /LOG alone: a log in the TEMP folder named for the setup (its file name, ".log").
+// /LOG alone: a log in the Windows folder's Temp, named for the setup (its file name, ".log").
+// Never the TEMP of the environment: an elevated setup takes that from the user's own
+// settings, which any program of the user may point at a system folder.
 bool LogInTemp(wchar_t* path, int capacity) {
     wchar_t self[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -48,8 +51,9 @@ bool LogInTemp(wchar_t* path, int capacity) {
     for (wchar_t* c = name; *c; ++c)
         if (*c == '.') dot = c;
     if (dot) *dot = 0;
-    DWORD tempLength = GetTempPathW(capacity, path);
-    return tempLength && (int)tempLength < capacity && AppendText(path, capacity, name) &&
+    UINT windowsLength = GetSystemWindowsDirectoryW(path, capacity);
+    return windowsLength && (int)windowsLength < capacity && EnsureTrailingBackslash(path, capacity) &&
+           AppendText(path, capacity, L"Temp\\") && AppendText(path, capacity, name) &&
            AppendText(path, capacity, L".log");
 }
 
@@ -82,8 +86,9 @@ int Finish(int code) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    // First of all: the file this program was started from, held so that nobody can
-    // replace it from now on; the uninstaller is copied from it.
+    // The file this program was started from is held since the loader's call of its
+    // thread-storage callback, so that nobody can replace it from then on; the uninstaller
+    // is copied from it. Held here again only if that open failed.
     HoldOwnImage();
     // Before anything can load a library: nothing is ever loaded from the download folder.
     bool searchRestricted = RestrictDllSearch(GetModuleHandleW(L"kernel32.dll"));
@@ -106,9 +111,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                 wchar_t text[kLogPathText + 400];
                 CopyText(text, CountOf(text), L"Setup does not write its log to\n\n");
                 AppendText(text, CountOf(text), line.logPath);
-                AppendText(text, CountOf(text),
-                           L"\n\nThe file cannot be made there, or it is a link to another file. Give another "
-                           "file with /LOG= and run setup again.");
+                AppendText(
+                    text, CountOf(text),
+                    L"\n\nThe file cannot be made there, or it is a link to another file. Give another "
+                    "file with /LOG= and run setup again.");
                 MessageBoxW(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
             }
             return kExitBadCommandLine;
@@ -143,10 +149,30 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             return Finish(kExitSuccess);
         }
     }
-    if (!TakeInstallGuard()) {
+    GuardResult guard = TakeInstallGuard();
+    if (guard != kGuardTaken) {
+        DWORD error = GetLastError();
         if (mutex) CloseHandle(mutex);
-        g_runLog.Line(L"Another copy of this setup is running; nothing installed.");
-        return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
+        if (guard == kGuardBusy) {
+            g_runLog.Line(L"Another copy of this setup is running; nothing installed.");
+            return Finish(line.silent || line.uninstall ? kExitAlreadyRunning : kExitSuccess);
+        }
+        // Never an install or removal that another copy could run at the same time.
+        wchar_t folder[MAX_PATH] = L"";
+        ProductFolderPath(folder, CountOf(folder), false);
+        g_runLog.Failure(L"Setup cannot take its install lock in ", folder, error);
+        if (boxes) {
+            wchar_t text[MAX_PATH + 400];
+            CopyText(text, CountOf(text), L"Setup cannot run: it could not make its install lock in\n\n");
+            AppendText(text, CountOf(text), folder);
+            AppendText(
+                text, CountOf(text),
+                L"\n\nThat folder may be a link to another place, users other than administrators may "
+                "change it, or setup does not run with administrator rights. Ask your administrator to "
+                "remove that folder or restore its permissions, then run setup again.");
+            MessageBoxW(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
+        }
+        return Finish(kExitInstallFailed);
     }
     g_deploy.module = instance;
     g_deploy.compressedBuilds = 1;
@@ -165,6 +191,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     EndCom();
     ReleaseInstallGuard();
+    // The lock lay in the product folder: without an install, the folders it kept go now.
+    RemoveEmptyUninstallerFolders();
     if (mutex) {
         ReleaseMutex(mutex);
         CloseHandle(mutex);

@@ -2,44 +2,57 @@
 
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
+#include "deploy/folder_writer.h"
 #include "install/journal.h"
 
 RunLog g_runLog;
 
 namespace {
 
-// Whether the open file is a plain file of one name, at the very path asked for: no link of
-// any kind (a symbolic link, a junction on the way, a second hard link to someone else's
-// file) redirects what an elevated setup appends.
-bool IsPlainFileAt(HANDLE file, const wchar_t* path) {
+// Whether the open file is a plain file of one name: no link of any kind (a symbolic link,
+// a second hard link to someone else's file) redirects what an elevated setup appends.
+bool IsPlainFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
-    WCHAR actual[MAX_PATH * 2];
-    DWORD length = GetFinalPathNameByHandleW(file, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    return length > 0 && length < MAX_PATH * 2 && FinalPathIs(actual, path);
+    return GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
 }
 
 }  // namespace
 
 bool RunLog::Open(const wchar_t* path) {
     Close();
-    // Opened as it is, never through a link: an existing file, or else a new one made
-    // exclusively (which a link of that name, even to nothing, makes fail).
-    HANDLE opened = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 2 && opened == INVALID_HANDLE_VALUE; ++attempt) {
-        opened = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
-            opened = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        else if (opened == INVALID_HANDLE_VALUE)
-            return false;
+    // The folder is held first and must be the very one the path names, no link on the way;
+    // the file is then opened or made in it, relative to its handle. A file made now and
+    // refused goes again through its own handle: nothing is left where a refused log pointed.
+    wchar_t full[MAX_PATH * 2], folder[MAX_PATH * 2];
+    DWORD length = GetFullPathNameW(path, CountOf(full), full, nullptr);
+    if (length == 0 || length >= (DWORD)CountOf(full) || full[length - 1] == '\\' ||
+        !CopyText(folder, CountOf(folder), full)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
     }
-    if (opened == INVALID_HANDLE_VALUE) return false;
-    if (!IsPlainFileAt(opened, path)) {
-        CloseHandle(opened);
+    const wchar_t* name = full + lstrlenW(CutAfterLast(folder, '\\'));
+    HeldFolder held;
+    if (!OpenHeldFolder(&held, folder, 0)) return false;
+    if (!HandleIsAt(held.handle, folder)) {
+        CloseHeldFolder(&held, 0);
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    bool made = false;
+    HANDLE opened =
+        OpenOrMakeInHeldFolder(held, name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, &made);
+    DWORD error = GetLastError();
+    CloseHeldFolder(&held, 0);
+    if (!opened) {
+        SetLastError(error);
+        return false;
+    }
+    if (!IsPlainFile(opened)) {
+        if (made)
+            DeleteAndClose(opened);
+        else
+            CloseHandle(opened);
         SetLastError(ERROR_CANT_ACCESS_FILE);
         return false;
     }
@@ -119,5 +132,7 @@ void LogDeployment() {
             g_runLog.Failure(L"Not written: ", path, error);
     };
     g_journal.line = [](const wchar_t* text, const wchar_t* more) { g_runLog.Line(text, more); };
-    g_journal.failure = [](const wchar_t* text, const wchar_t* what, DWORD error) { g_runLog.Failure(text, what, error); };
+    g_journal.failure = [](const wchar_t* text, const wchar_t* what, DWORD error) {
+        g_runLog.Failure(text, what, error);
+    };
 }

@@ -19,15 +19,28 @@ struct NativeFileCalls {
     decltype(&NtCreateFile) createFile;
     decltype(&NtSetInformationFile) setInformation;
     ULONG(WINAPI* toWin32)(NTSTATUS);
+    NTSTATUS(NTAPI* queryDirectory)
+    (HANDLE,
+     HANDLE,
+     PVOID,
+     PVOID,
+     PIO_STATUS_BLOCK,
+     PVOID,
+     ULONG,
+     FILE_INFORMATION_CLASS,
+     BOOLEAN,
+     PUNICODE_STRING,
+     BOOLEAN);
     bool Load() {
-        if (createFile && setInformation && toWin32) return true;
+        if (createFile && setInformation && toWin32 && queryDirectory) return true;
         HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
         if (!ntdll) return false;
         createFile = (decltype(&NtCreateFile))(void*)GetProcAddress(ntdll, "NtCreateFile");
         setInformation =
             (decltype(&NtSetInformationFile))(void*)GetProcAddress(ntdll, "NtSetInformationFile");
         toWin32 = (ULONG(WINAPI*)(NTSTATUS))(void*)GetProcAddress(ntdll, "RtlNtStatusToDosError");
-        return createFile && setInformation && toWin32;
+        queryDirectory = (decltype(queryDirectory))(void*)GetProcAddress(ntdll, "NtQueryDirectoryFile");
+        return createFile && setInformation && toWin32 && queryDirectory;
     }
 } g_native;
 
@@ -47,13 +60,13 @@ int CopiedLength(WCHAR* dest, int capacity, const wchar_t* src) {
     return CopyText(dest, capacity, src) ? lstrlenW(dest) + 1 : 0;
 }
 
-// A name relative to the held folder, for the native calls.
+// A name relative to a folder's handle (one level: no backslash in it), for the native calls.
 struct RelativeName {
-    WCHAR text[kNameChars];
+    WCHAR text[MAX_PATH];
     UNICODE_STRING string;
     OBJECT_ATTRIBUTES attributes;
     bool Set(HANDLE root, const wchar_t* name) {
-        int length = CopiedLength(text, kNameChars, name);
+        int length = CopiedLength(text, MAX_PATH, name);
         if (length <= 1) return false;
         string.Buffer = text;
         string.Length = (USHORT)((length - 1) * sizeof(WCHAR));
@@ -253,6 +266,44 @@ bool PlaceOverLoadedFile(const HeldFolder& folder,
     return placed;
 }
 
+// Whether the entry of that name in the open folder, as the folder lists it, is no reparse
+// point and is the open object (by file index): the folder's own word on what lies under the
+// name, which no link resolved on the way can change. Wine, for one, follows a Unix symbolic
+// link even when asked to open the link itself; it lists a link to a folder as a reparse
+// point, a link to a file as the file it leads to.
+bool ListedAs(HANDLE folder, const wchar_t* name, HANDLE object) {
+    for (const wchar_t* c = name; *c; ++c)
+        if (*c == L'*' || *c == L'?' || *c == L'<' || *c == L'>' || *c == L'"') return false;  // a pattern
+    RelativeName relative;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!relative.Set(folder, name) || !GetFileInformationByHandle(object, &info)) return false;
+    union {
+        FILE_ID_BOTH_DIR_INFORMATION entry;
+        BYTE room[sizeof(FILE_ID_BOTH_DIR_INFORMATION) + MAX_PATH * sizeof(WCHAR)];
+    } listed;
+    IO_STATUS_BLOCK io = {};
+    NTSTATUS status = g_native.queryDirectory(folder, nullptr, nullptr, nullptr, &io, &listed, sizeof listed,
+                                              FileIdBothDirectoryInformation, TRUE, &relative.string, TRUE);
+    if (!Succeeded(status)) return false;
+    ULONGLONG index = ((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    if ((listed.entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (ULONGLONG)listed.entry.FileId.QuadPart != index)
+        return false;
+    // And it resolves to the folder's own place under the name listed (its long name, what
+    // ever form the path gave): a file system that follows a link and lists it as what it
+    // leads to still names the other place here.
+    DWORD nameLength = listed.entry.FileNameLength / sizeof(WCHAR);
+    WCHAR expected[MAX_PATH * 2 + MAX_PATH], actual[MAX_PATH * 2 + MAX_PATH];
+    DWORD length = GetFinalPathNameByHandleW(folder, expected, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= MAX_PATH * 2 || nameLength == 0 || nameLength >= MAX_PATH) return false;
+    if (expected[length - 1] != L'\\') expected[length++] = L'\\';
+    CopyMemory(expected + length, listed.entry.FileName, nameLength * sizeof(WCHAR));
+    expected[length + nameLength] = 0;
+    DWORD got = GetFinalPathNameByHandleW(object, actual, CountOf(actual), FILE_NAME_NORMALIZED);
+    return got > 0 && got < (DWORD)CountOf(actual) &&
+           CompareStringOrdinal(actual, -1, expected, -1, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 WriterState g_writer = {SystemRandom, nullptr};
@@ -397,7 +448,8 @@ RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
             result = kRemoveFailed;
         } else if (!shared) {
             result = DeleteThroughHandle(file) ? kRemoved : kRemoveFailed;
-        } else if (aside && RenameAside(file, folder, lstrlenW(fileName) - 1, aside->name, CountOf(aside->name))) {
+        } else if (aside &&
+                   RenameAside(file, folder, lstrlenW(fileName) - 1, aside->name, CountOf(aside->name))) {
             DeleteAtRestart(file);
             aside->size = size;
             CopyText(aside->hash, CountOf(aside->hash), hash);
@@ -423,29 +475,115 @@ bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const wchar_t* fileNam
 }
 
 bool RenameAsideForRestart(const HeldFolder& folder, HANDLE file, wchar_t* asideName, int capacity) {
-    if (!folder.handle || !g_native.Load() || !RenameAside(file, folder, kTemporaryDigits, asideName, capacity))
+    if (!folder.handle || !g_native.Load() ||
+        !RenameAside(file, folder, kTemporaryDigits, asideName, capacity))
         return false;
     DeleteAtRestart(file);
     return true;
 }
 
-bool FinalPathIs(const WCHAR* finalPath, const wchar_t* path) {
-    WCHAR asked[MAX_PATH * 2], full[MAX_PATH * 2];
-    if (!CopiedLength(asked, MAX_PATH * 2, path)) return false;
-    DWORD length = GetFullPathNameW(asked, MAX_PATH * 2, full, nullptr);
-    if (length == 0 || length >= MAX_PATH * 2) return false;
-    if (full[length - 1] == L'\\') full[--length] = 0;
-    const WCHAR* final = finalPath;
-    const WCHAR* asFull = full;
-    int finalLength = lstrlenW(finalPath);
-    if (finalLength > 8 && CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL &&
-        full[0] == L'\\' && full[1] == L'\\') {
-        final += 8;
-        asFull += 2;
-    } else if (finalLength > 4 && CompareStringOrdinal(final, 4, L"\\\\?\\", 4, TRUE) == CSTR_EQUAL) {
-        final += 4;
+bool SameFile(HANDLE one, HANDLE other) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return GetFileInformationByHandle(one, &a) && GetFileInformationByHandle(other, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool HandleIsAt(HANDLE object, const wchar_t* path) {
+    WCHAR full[MAX_PATH * 2];
+    DWORD length = GetFullPathNameW(path, MAX_PATH * 2, full, nullptr);
+    if (!g_native.Load() || length == 0 || length >= MAX_PATH * 2) return false;
+    // The root as the path names it: a drive ("C:\", a substituted or mapped letter too) or
+    // a share ("\\server\share\"); the levels below it are walked one by one.
+    int rootEnd = 0;
+    if (full[0] && full[1] == L':' && full[2] == L'\\') {
+        rootEnd = 3;
+    } else if (full[0] == L'\\' && full[1] == L'\\' && full[2] != L'?' && full[2] != L'.') {
+        int separators = 0;
+        for (rootEnd = 2; full[rootEnd] && separators < 2; ++rootEnd)
+            if (full[rootEnd] == L'\\') ++separators;
+        if (separators < 2) {
+            if (length + 1 >= MAX_PATH * 2) return false;
+            full[length++] = L'\\';
+            full[length] = 0;
+            rootEnd = (int)length;
+        }
+    } else {
+        return false;  // a device path: never a plain file or folder
     }
-    return CompareStringOrdinal(final, -1, asFull, -1, TRUE) == CSTR_EQUAL;
+    WCHAR root[MAX_PATH * 2];
+    lstrcpynW(root, full, rootEnd + 1);
+    HANDLE level = CreateFileW(root, FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (level == INVALID_HANDLE_VALUE) return false;
+    for (WCHAR* part = full + rootEnd; *part && level;) {
+        WCHAR* end = part;
+        while (*end && *end != L'\\')
+            ++end;
+        bool last = !*end;
+        *end = 0;
+        if (*part) {
+            HANDLE next;
+            OpenRelative(level, part, FILE_READ_ATTRIBUTES | (last ? 0 : FILE_LIST_DIRECTORY), kShareAll,
+                         kFileOpen, FILE_OPEN_REPARSE_POINT, &next);
+            BY_HANDLE_FILE_INFORMATION info;
+            if (next &&
+                (!GetFileInformationByHandle(next, &info) ||
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ListedAs(level, part, next))) {
+                CloseHandle(next);
+                next = nullptr;
+            }
+            CloseHandle(level);
+            level = next;
+        }
+        part = last ? end : end + 1;
+    }
+    if (!level) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    bool same = SameFile(level, object);
+    CloseHandle(level);
+    return same;
+}
+
+HANDLE HoldLockInHeldFolder(const HeldFolder& folder, const wchar_t* name) {
+    if (!folder.handle || !g_native.Load()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE lock;
+    OpenRelative(folder.handle, name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, FILE_OPEN_IF,
+                 FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE | FILE_OPEN_REPARSE_POINT, &lock);
+    return lock;
+}
+
+HANDLE OpenOrMakeInHeldFolder(const HeldFolder& folder,
+                              const wchar_t* name,
+                              ACCESS_MASK access,
+                              ULONG share,
+                              bool* made) {
+    *made = false;
+    if (!folder.handle || !g_native.Load()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE file = OpenIn(folder.handle, name, access, share);
+    if (file && !ListedAs(folder.handle, name, file)) {
+        CloseHandle(file);
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return nullptr;
+    }
+    if (file || GetLastError() != ERROR_FILE_NOT_FOUND) return file;
+    // Made new, exclusively, with the right to take it away again.
+    OpenRelative(folder.handle, name, access | DELETE, share, FILE_CREATE,
+                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &file);
+    *made = file != nullptr;
+    return file;
+}
+
+void DeleteAndClose(HANDLE file) {
+    DiscardThroughHandle(file);
 }
 
 bool RemoveEmptyFolder(const wchar_t* path, const WCHAR* finalPath) {
@@ -456,9 +594,10 @@ bool RemoveEmptyFolder(const wchar_t* path, const WCHAR* finalPath) {
         return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     BY_HANDLE_FILE_INFORMATION info;
     WCHAR actual[MAX_PATH * 2];
-    bool same = !finalPath ||
-                (GetFinalPathNameByHandleW(handle, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED) - 1 < MAX_PATH * 2 - 1 &&
-                 lstrcmpiW(actual, finalPath) == 0);
+    bool same =
+        !finalPath || (GetFinalPathNameByHandleW(handle, actual, MAX_PATH * 2, FILE_NAME_NORMALIZED) - 1 <
+                           MAX_PATH * 2 - 1 &&
+                       lstrcmpiW(actual, finalPath) == 0);
     bool removed = same && GetFileInformationByHandle(handle, &info) &&
                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                    !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && DeleteThroughHandle(handle);

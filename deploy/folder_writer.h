@@ -64,15 +64,21 @@ void CloseHeldFolder(HeldFolder* folder, int removeIfMade);
 // went aside) and deleted at the next restart. Any failure
 // deletes the temporary file through its handle and leaves the old file as it was; the last
 // error says why. Returns kDeployOk or why not.
-DeployFailure ReplaceInHeldFolder(const HeldFolder& folder, const wchar_t* fileName, const BYTE* bytes, DWORD size,
+DeployFailure ReplaceInHeldFolder(const HeldFolder& folder,
+                                  const wchar_t* fileName,
+                                  const BYTE* bytes,
+                                  DWORD size,
                                   AsideFile* aside);
 
 // Removes the file of that name from the held folder when its size and SHA-256 (64 hex
 // digits) are still those given, through its own handle. A file in use is renamed aside
 // (aside, as above) and deleted at the next restart; with aside null it is kept
 // (kRemoveInUse). The last error says why a file was kept.
-RemoveResult RemoveFromHeldFolder(const HeldFolder& folder, const wchar_t* fileName, ULONGLONG expectedSize,
-                                  const wchar_t* expectedHash, AsideFile* aside);
+RemoveResult RemoveFromHeldFolder(const HeldFolder& folder,
+                                  const wchar_t* fileName,
+                                  ULONGLONG expectedSize,
+                                  const wchar_t* expectedHash,
+                                  AsideFile* aside);
 
 // Renames the open file (opened with DELETE access) aside in the held folder to a fresh
 // random name and has it deleted at the next restart, by that name only. Returns false
@@ -89,10 +95,35 @@ bool RemoveEmptyFolder(const wchar_t* path, const WCHAR* finalPath = nullptr);
 // Returns true when it is gone (deleted now, or not there).
 bool DeleteFreeFileInHeldFolder(const HeldFolder& folder, const wchar_t* fileName);
 
-// Whether a final path, as GetFinalPathNameByHandle gives it (\\?\C:\... or
-// \\?\UNC\server\...), names the very path given (made full, a backslash at its end aside),
-// letter case aside. False when the path cannot be made full.
-bool FinalPathIs(const WCHAR* finalPath, const wchar_t* path);
+// Whether the open file or folder is the very one the path names, reached without any link:
+// from the path's root (a drive, a substituted or mapped letter, a share) each level is
+// opened in turn, relative to the one above, and none may be a reparse point; the last must
+// be the object (by volume and file index). Short (8.3) names pass, since the file system
+// itself resolves them; a link anywhere on the way does not. False, the last error
+// ERROR_CANT_ACCESS_FILE for a link or a level that cannot be opened, otherwise.
+bool HandleIsAt(HANDLE object, const wchar_t* path);
+
+// Whether two open handles are of the same file or folder (volume and file index).
+bool SameFile(HANDLE one, HANDLE other);
+
+// Opens or makes the file of that name in the held folder for this process alone (no
+// sharing), to be deleted when its handle closes: a lock that ends with the process, however
+// it ends. Null when it cannot be had; the last error says why (ERROR_SHARING_VIOLATION:
+// another process holds it).
+HANDLE HoldLockInHeldFolder(const HeldFolder& folder, const wchar_t* name);
+
+// Opens the file of that name in the held folder (a plain name, never through a reparse
+// point), or, when there is none, makes it new (exclusively, *made set; also opened for
+// deletion). Null when neither works, the last error saying why.
+HANDLE OpenOrMakeInHeldFolder(const HeldFolder& folder,
+                              const wchar_t* name,
+                              ACCESS_MASK access,
+                              ULONG share,
+                              bool* made);
+
+// Deletes the file through its handle (opened with DELETE access), then closes it; the last
+// error stays.
+void DeleteAndClose(HANDLE file);
 
 // Fills name with "~" and digits hex digits from the system's random generator (digits is
 // cut to kTemporaryDigits). Returns false when the generator fails or the name does not fit.

@@ -8,7 +8,9 @@
 
 namespace {
 
-int S(int value) { return Scaled(&g_dialog.canvas, value); }
+int S(int value) {
+    return Scaled(&g_dialog.canvas, value);
+}
 
 // The frame around the client area (none for the skinned popup), which no DPI changes.
 SIZE FrameSize(HWND dialog) {
@@ -27,9 +29,11 @@ int WindowDpi(HWND window) {
         UINT dpi = forWindow(window);
         if (dpi) return (int)dpi;
     }
-    auto forMonitor = SystemProc<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(L"shcore.dll", "GetDpiForMonitor");
+    auto forMonitor =
+        SystemProc<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(L"shcore.dll", "GetDpiForMonitor");
     UINT x = 0, y = 0;
-    if (forMonitor && SUCCEEDED(forMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) && x)
+    if (forMonitor && SUCCEEDED(forMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) &&
+        x)
         return (int)x;
     HDC dc = GetDC(window);
     int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
@@ -40,7 +44,7 @@ int WindowDpi(HWND window) {
 void KeepDialogLayout(HWND dialog) {
     constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
     auto keep = (BOOL(WINAPI*)(HWND, int, int))(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"),
-                                                                    "SetDialogDpiChangeBehavior");
+                                                                     "SetDialogDpiChangeBehavior");
     if (keep) keep(dialog, kDisableAll, kDisableAll);
 }
 
@@ -69,7 +73,8 @@ void PlaceTargetList(HWND dialog) {
         }
     }
     MoveWindow(list, S(layout.margin), S(layout.listTop), S(layout.listWidth), S(10), TRUE);
-    if (dpi == 96) return;
+    // The template's own field at 96 DPI, unless another scale set one before.
+    if (dpi == 96 && !g_dialog.listFont) return;
     // The selection field as tall as the slot: the list's height at 96 DPI, scaled.
     // The edge around the field is the control's own, and a control may take a field height
     // asked for otherwise than it tells it (Wine's adds two pixels): the height asked for is
@@ -83,7 +88,8 @@ void PlaceTargetList(HWND dialog) {
         field += want - (now.bottom - now.top);
         SendMessageW(list, CB_SETITEMHEIGHT, (WPARAM)-1, field);
         // Sized again, the control takes its height from the new field.
-        SetWindowPos(list, nullptr, 0, 0, S(layout.listWidth), S(10), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(list, nullptr, 0, 0, S(layout.listWidth), S(10),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -129,8 +135,8 @@ void ChangeDpi(HWND dialog, int dpi, const RECT* suggested) {
     for (int slot = 0; slot < kElementSlots; ++slot) {
         JElement* e = g_dialog.elements[slot];
         if (!e) continue;
-        kept[slot] = {true, e->visible, e->active, e->cleared, e->GetValue(),
-                      slot == kSlotAnchor ? static_cast<JAncor*>(e)->visited : 0};
+        kept[slot] = {true,       e->visible,    e->active,
+                      e->cleared, e->GetValue(), slot == kSlotAnchor ? static_cast<JAncor*>(e)->visited : 0};
     }
     for (int i = 0; i < canvas.elementCount; ++i) {
         delete canvas.elements[i];

@@ -10,6 +10,7 @@
 #include "dialog/target_list.h"
 #include "discovery/path_text.h"
 #include "install/install.h"
+#include "install/product_folder.h"
 #include "skin/button.h"
 #include "skin/selector.h"
 
@@ -53,7 +54,8 @@ void ReportFailedInstall(HWND dialog) {
     const DeployOutcome& outcome = g_deploy.outcome;
     wchar_t text[2 * kPathText + 800];
     if (outcome.firstReason == kDeployBuildMissing || outcome.firstReason == kDeployDamaged) {
-        CopyText(text, CountOf(text), L"This setup program is damaged: it could not load the plug-in file\n\n");
+        CopyText(text, CountOf(text),
+                 L"This setup program is damaged: it could not load the plug-in file\n\n");
         AppendText(text, CountOf(text), outcome.firstFailure);
         AppendText(text, CountOf(text), L"\n\nthat belongs into the folder\n\n");
         AppendText(text, CountOf(text), g_deploy.targetFolder);
@@ -79,6 +81,29 @@ void ReportNotRemovable(HWND dialog) {
                "so it cannot be removed through Windows. Run setup again to make it removable, or delete "
                "the plug-in files yourself when you no longer need them.");
     MessageBoxW(dialog, text, kMessageTitle, MB_OK | MB_ICONWARNING);
+}
+
+// Nothing was installed, since no uninstaller could be put in place safely: this setup's
+// own file is not the program that runs (error ERROR_FILE_CORRUPT), or the uninstaller's
+// folder is a link or others than administrators may change it.
+void ReportUnsafeUninstaller(HWND dialog, DWORD error) {
+    wchar_t text[kPathText + 600];
+    if (error == ERROR_FILE_CORRUPT) {
+        CopyText(text, CountOf(text),
+                 L"Setup installed nothing: its own file was replaced or changed after it was started, so it "
+                 "cannot be the uninstaller of what it would install.\n\nPlease download the setup program "
+                 "again and run the new copy.");
+    } else {
+        wchar_t folder[MAX_PATH] = L"";
+        ProductFolderPath(folder, CountOf(folder), false);
+        CopyText(text, CountOf(text), L"Setup installed nothing: the folder for its uninstaller\n\n");
+        AppendText(text, CountOf(text), folder);
+        AppendText(text, CountOf(text),
+                   L"\n\nis a link to another place, or users other than administrators may change it, so a "
+                   "program put there could be replaced. Ask your administrator to remove that folder or "
+                   "restore its permissions, then run setup again.");
+    }
+    MessageBoxW(dialog, text, kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 // The chosen folder neither exists nor could be created.
@@ -115,8 +140,10 @@ void EnterFinishedState(HWND dialog) {
     // is used), and Enter on the link opens the link, as before.
     SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
     SetSkinFocus(dialog, kItemFinish);
-    const int gone[] = {kItemCheckbox, kItemList, kItemInstall, kItemCancel, kItemBadge32, kItemBadge64, kItemPrompt};
-    for (int item : gone) AnnounceShown(dialog, item, false);
+    const int gone[] = {kItemCheckbox, kItemList,    kItemInstall, kItemCancel,
+                        kItemBadge32,  kItemBadge64, kItemPrompt};
+    for (int item : gone)
+        AnnounceShown(dialog, item, false);
     AnnounceShown(dialog, kItemFinish, true);
     AnnounceShown(dialog, kItemCompletion, true);
     PlaceTargetList(dialog);
@@ -136,7 +163,8 @@ void OpenHelpPage(HWND dialog) {
     if (StartCom() && OpenThroughDesktopShell(L"" VENDOR_HELP_URL)) return;
     MessageBoxW(dialog,
                 "Setup runs with administrator rights and does not start your web browser with "
-                "them. To read the installation help, open this address in your browser:\n\n" L"" VENDOR_HELP_URL,
+                "them. To read the installation help, open this address in your browser:\n\n"
+                L"" VENDOR_HELP_URL,
                 kMessageTitle, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -205,6 +233,7 @@ INT_PTR InstallAction(HWND dialog) {
 
     // Complete only when every build the folder gets is written whole and in place.
     InstallResult result = InstallIntoTarget();
+    DWORD error = GetLastError();
     if (g_deploy.outcome.written) g_dialog.wroteAny = 1;
     switch (result) {
         case kFolderUnusable:
@@ -212,6 +241,9 @@ INT_PTR InstallAction(HWND dialog) {
             return 0;
         case kInstallFailed:
             ReportFailedInstall(dialog);
+            return 0;
+        case kUnsafeUninstaller:
+            ReportUnsafeUninstaller(dialog, error);
             return 0;
         case kNotRemovable:
             g_dialog.notRemovable = 1;

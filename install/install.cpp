@@ -5,6 +5,7 @@
 #include "discovery/path_text.h"
 #include "install/install_record.h"
 #include "install/journal.h"
+#include "install/product_folder.h"
 #include "install/uninstall_entry.h"
 
 Journal g_journal;
@@ -41,8 +42,9 @@ bool MakeMissingParents(const wchar_t* folder) {
         lstrcpynW(level.path, folder, i + 2);
         if (GetFileAttributesW(level.path) != INVALID_FILE_ATTRIBUTES) continue;
         if (!CreateDirectoryW(level.path, nullptr)) return false;
-        HANDLE handle = CreateFileW(level.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE handle =
+            CreateFileW(level.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         BY_HANDLE_FILE_INFORMATION info;
         DWORD got = 0;
@@ -59,10 +61,10 @@ bool MakeMissingParents(const wchar_t* folder) {
     return true;
 }
 
-// Whether the held folder resolved to the very path asked for (no level swapped for a link
-// while the levels were made).
+// Whether the held folder is the very one the path asked for names (no level swapped for a
+// link while the levels were made).
 bool HeldWhereAsked() {
-    return FinalPathIs(g_deploy.folder.finalPath, g_deploy.targetFolder);
+    return HandleIsAt(g_deploy.folder.handle, g_deploy.targetFolder);
 }
 
 // Removes the levels made for an install that put nothing in them, deepest first.
@@ -78,6 +80,25 @@ InstallResult InstallIntoTarget(bool create) {
     g_deploy.outcome.Clear();
     g_made.count = 0;
     g_journal.Line(L"Installing into: ", g_deploy.targetFolder);
+    // Nothing goes in that could not be taken away again by a program of its own: an
+    // uninstaller that deployment tools run as SYSTEM is this very program or none.
+    if (!UninstallerReady()) {
+        DWORD error = GetLastError();
+        wchar_t folder[MAX_PATH] = L"";
+        ProductFolderPath(folder, CountOf(folder), false);
+        if (error == ERROR_FILE_CORRUPT)
+            g_journal.Failure(
+                L"Nothing installed: this setup's own file is not the program that runs (it was "
+                "replaced or changed after it was started); download the setup again",
+                L"", error);
+        else
+            g_journal.Failure(
+                L"Nothing installed: the uninstaller's folder is a link, or others than "
+                "administrators may change it: ",
+                folder, error);
+        SetLastError(error);
+        return kUnsafeUninstaller;
+    }
     // Held from here to the end of the install: every file goes in relative to it. Every
     // missing level is made; a level made now is never one that was swapped for a link.
     if (create && !MakeMissingParents(g_deploy.targetFolder)) {

@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include "discovery/path_text.h"
+#include "install/trusted_security.h"
 
 #define RECORD_PARENT L"Software\\" VENDOR_COMPANY
 #define RECORD_LEAF L"" PRODUCT_NAME " setup"
@@ -15,18 +16,6 @@ namespace {
 // nothing looser is inherited from a vendor key that predates the setup.
 const wchar_t kRecordSecurity[] = L"O:BAD:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)(A;OICI;KR;;;WD)";
 
-// Who may change the record: SYSTEM, administrators, TrustedInstaller.
-bool MayChangeRecord(PSID sid) {
-    if (!sid || !IsValidSid(sid)) return false;
-    if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
-    PSID trustedInstaller = nullptr;
-    bool same = ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
-                                       &trustedInstaller) &&
-                EqualSid(sid, trustedInstaller);
-    if (trustedInstaller) LocalFree(trustedInstaller);
-    return same;
-}
-
 // Whether only those who may change the record can write to the key or change who may.
 bool OnlyAdministratorsWrite(HKEY key) {
     DWORD size = 0;
@@ -34,34 +23,10 @@ bool OnlyAdministratorsWrite(HKEY key) {
     if (RegGetKeySecurity(key, what, nullptr, &size) != ERROR_INSUFFICIENT_BUFFER || size == 0) return false;
     PSECURITY_DESCRIPTOR descriptor = HeapAlloc(GetProcessHeap(), 0, size);
     if (!descriptor) return false;
-    bool ok = false;
-    PSID owner = nullptr;
-    BOOL ownerDefaulted, present = FALSE, daclDefaulted;
-    PACL dacl = nullptr;
-    if (RegGetKeySecurity(key, what, descriptor, &size) == ERROR_SUCCESS &&
-        GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted) && MayChangeRecord(owner) &&
-        GetSecurityDescriptorDacl(descriptor, &present, &dacl, &daclDefaulted) && present && dacl) {
-        // A missing DACL lets everyone in; each entry that allows a change must be one of
-        // those who may.
-        const ACCESS_MASK changes = GENERIC_WRITE | GENERIC_ALL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
-                                    KEY_CREATE_LINK | WRITE_DAC | WRITE_OWNER | DELETE | MAXIMUM_ALLOWED;
-        ok = true;
-        for (DWORD i = 0; ok && i < dacl->AceCount; ++i) {
-            ACE_HEADER* ace = nullptr;
-            if (!GetAce(dacl, i, (void**)&ace)) {
-                ok = false;
-                break;
-            }
-            if (ace->AceFlags & INHERIT_ONLY_ACE) continue;
-            if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-            if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-                ok = false;  // a kind this check does not read: not trusted
-                break;
-            }
-            ACCESS_ALLOWED_ACE* allowed = (ACCESS_ALLOWED_ACE*)ace;
-            if ((allowed->Mask & changes) && !MayChangeRecord((PSID)&allowed->SidStart)) ok = false;
-        }
-    }
+    const ACCESS_MASK changes = GENERIC_WRITE | GENERIC_ALL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
+                                KEY_CREATE_LINK | WRITE_DAC | WRITE_OWNER | DELETE | MAXIMUM_ALLOWED;
+    bool ok = RegGetKeySecurity(key, what, descriptor, &size) == ERROR_SUCCESS &&
+              OnlyTrustedMayChange(descriptor, changes, nullptr);
     HeapFree(GetProcessHeap(), 0, descriptor);
     return ok;
 }
@@ -73,8 +38,9 @@ bool IsLink(const wchar_t* path) {
         ERROR_SUCCESS)
         return false;
     DWORD type = 0;
-    bool link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-                type == REG_LINK;
+    bool link =
+        RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+        type == REG_LINK;
     RegCloseKey(key);
     return link;
 }
@@ -99,8 +65,9 @@ bool CreateTrustedRecordKey() {
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
     HKEY key = nullptr;
     DWORD disposition = 0;
-    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0,
-                                  KEY_READ | WRITE_DAC | WRITE_OWNER | kMachineView, &attributes, &key, &disposition);
+    LONG status =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0,
+                        KEY_READ | WRITE_DAC | WRITE_OWNER | kMachineView, &attributes, &key, &disposition);
     // Set once more on a key made now: not every registry takes it from the creation.
     if (status == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
         status = RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor);
@@ -139,7 +106,8 @@ struct RecordKey {
             }
         } else {
             if (!RecordTrusted()) return;
-            LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key);
+            LONG status =
+                RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE | kMachineView, &key);
             if (status != ERROR_SUCCESS) {
                 key = nullptr;
                 missing = status == ERROR_FILE_NOT_FOUND;
@@ -196,7 +164,8 @@ bool SetSizeAndHash(HKEY key, const wchar_t* name, ULONGLONG size, const wchar_t
         AppendText(line, CountOf(line), L" ");
         AppendText(line, CountOf(line), hash);
     }
-    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)line, (lstrlenW(line) + 1) * sizeof(wchar_t)) == ERROR_SUCCESS;
+    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)line, (lstrlenW(line) + 1) * sizeof(wchar_t)) ==
+           ERROR_SUCCESS;
 }
 
 // The "size hash" lines of a part, every one of them: a line that cannot be read comes
@@ -232,8 +201,8 @@ bool ReadSizesAndHashes(const wchar_t* part, RecordList<RecordedFile>* out) {
 
 bool RecordTrusted() {
     HKEY key;
-    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | kMachineView,
-                                &key);
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRecordKey, REG_OPTION_OPEN_LINK,
+                                KEY_QUERY_VALUE | kMachineView, &key);
     if (status == ERROR_FILE_NOT_FOUND) return true;
     if (status == ERROR_SUCCESS) RegCloseKey(key);
     if (status != ERROR_SUCCESS || !TrustedKey(kRecordKey)) {

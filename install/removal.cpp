@@ -71,7 +71,8 @@ void RemoveOne(const RecordedFile& file, RemovalOutcome* outcome) {
             break;
         case kRemoveFailed:
             outcome->kept.Add(
-                error == ERROR_FILE_READ_ONLY ? L"    read-only: " : L"    could not be removed: ", file.path);
+                error == ERROR_FILE_READ_ONLY ? L"    read-only: " : L"    could not be removed: ",
+                file.path);
             ++outcome->keptCount;
             g_journal.Failure(L"Kept: ", file.path, error);
             break;
@@ -95,19 +96,23 @@ void RemoveMadeFolders() {
         }
     for (int i = 0; i < folders.count; ++i) {
         const MadeFolder& made = folders.items[i];
+        // Still used while a recorded file lies in it or in any folder below it: a made
+        // folder that only holds another made one, which holds a kept file, stays recorded
+        // too, to go once that file has gone.
         bool stillUsed = false;
-        for (int k = 0; k < kept.count; ++k) {
-            wchar_t folder[kPathText];
-            const wchar_t* name;
-            SplitPath(kept.items[k].path, folder, CountOf(folder), &name);
-            if (lstrcmpiW(folder, made.path) == 0) stillUsed = true;
-        }
+        int madeLength = lstrlenW(made.path);
+        for (int k = 0; k < kept.count; ++k)
+            if (lstrlenW(kept.items[k].path) > madeLength &&
+                CompareStringOrdinal(kept.items[k].path, madeLength, made.path, madeLength, TRUE) ==
+                    CSTR_EQUAL)
+                stillUsed = true;
         if (made.finalPath[0] && RemoveEmptyFolder(made.path, made.finalPath)) {
             g_journal.Line(L"Removed the folder setup made: ", made.path);
             ForgetMadeFolder(made.path);
         } else if (!stillUsed) {
-            g_journal.Line(made.finalPath[0] ? L"Kept the folder setup made, something else is in it or it was replaced: "
-                                             : L"Kept the folder, the record does not say where it led: ",
+            g_journal.Line(made.finalPath[0]
+                               ? L"Kept the folder setup made, something else is in it or it was replaced: "
+                               : L"Kept the folder, the record does not say where it led: ",
                            made.path);
             ForgetMadeFolder(made.path);
         }
@@ -127,10 +132,17 @@ void CleanUpAsides() {
         HeldFolder held;
         // Only the very file that went aside: a line without its hash, or a file that is
         // not those bytes any more, is forgotten and the file left alone.
-        RemoveResult result = kRemoveGone;
+        // A folder that is gone took the file with it; one that cannot be opened now (no
+        // access, a disk not there) keeps the line for a later run.
+        RemoveResult result;
         if (OpenHeldFolder(&held, folder, 0)) {
-            result = aside.hash[0] ? RemoveFromHeldFolder(held, name, aside.size, aside.hash, nullptr) : kRemoveChanged;
+            result = aside.hash[0] ? RemoveFromHeldFolder(held, name, aside.size, aside.hash, nullptr)
+                                   : kRemoveChanged;
             CloseHeldFolder(&held, 0);
+        } else {
+            DWORD error = GetLastError();
+            result =
+                error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kRemoveGone : kRemoveFailed;
         }
         if (result == kRemoved || result == kRemoveGone || result == kRemoveChanged) ForgetAside(aside.path);
     }
@@ -143,8 +155,9 @@ void RemoveRecorded(RemovalOutcome* outcome) {
         // A record that is there but cannot be read or trusted: nothing is removed, and
         // the removal does not say it is done.
         outcome->recordUnreadable = true;
-        g_journal.Failure(L"The record of what setup installed cannot be read or is not trusted; nothing removed",
-                          L"", GetLastError());
+        g_journal.Failure(
+            L"The record of what setup installed cannot be read or is not trusted; nothing removed", L"",
+            GetLastError());
         return;
     }
     CleanUpAsides();
@@ -159,7 +172,8 @@ void RemoveRecorded(RemovalOutcome* outcome) {
         if (asides.count == 0)
             DeleteRecord();
         else
-            g_journal.Line(L"Old plug-ins in use stay recorded until a later run or the restart removes them.");
+            g_journal.Line(
+                L"Old plug-ins in use stay recorded until a later run or the restart removes them.");
         outcome->uninstallerAtRestart = !RemoveUninstaller();
         g_journal.Line(L"Removed the Apps & features entry and the uninstaller.");
     }

@@ -1,36 +1,24 @@
 #include "install/uninstall_entry.h"
 
-#include <shlobj.h>
-
 #include "deploy/folder_writer.h"
-#include "deploy/system_library.h"
 #include "discovery/path_text.h"
 #include "install/install_record.h"
 #include "install/own_image.h"
+#include "install/product_folder.h"
 
 const wchar_t kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" L"" VENDOR_COMPANY " " L"" PRODUCT_NAME;
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"" VENDOR_COMPANY
+    " "
+    L"" PRODUCT_NAME;
 
 namespace {
 
 const wchar_t kUninstallerName[] = L"uninstall.exe";
 
-// Program Files\<vendor>\<product>\ (ending with a backslash); the vendor folder when
-// vendorOnly is set. From the shell, which reads the machine's setting: never from the
-// environment, which the user who starts the setup may have changed.
-bool UninstallerFolder(wchar_t* folder, int capacity, bool vendorOnly) {
-    wchar_t programFiles[MAX_PATH] = L"";
-    auto folderPath = SystemProc<HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR)>(L"shell32.dll", "SHGetFolderPathW");
-    if (!folderPath || folderPath(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, programFiles) != S_OK)
-        return false;
-    if (!CopyText(folder, capacity, programFiles) || !EnsureTrailingBackslash(folder, capacity) ||
-        !AppendText(folder, capacity, L"" VENDOR_COMPANY "\\"))
-        return false;
-    return vendorOnly || AppendText(folder, capacity, L"" PRODUCT_NAME "\\");
-}
-
 bool SetText(HKEY key, const wchar_t* name, const wchar_t* text) {
-    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text, (lstrlenW(text) + 1) * sizeof(wchar_t)) == ERROR_SUCCESS;
+    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text, (lstrlenW(text) + 1) * sizeof(wchar_t)) ==
+           ERROR_SUCCESS;
 }
 bool SetNumber(HKEY key, const wchar_t* name, DWORD number) {
     return RegSetValueExW(key, name, 0, REG_DWORD, (const BYTE*)&number, sizeof number) == ERROR_SUCCESS;
@@ -99,8 +87,9 @@ void RenameSelfAside(const HeldFolder& held) {
     wchar_t path[MAX_PATH];
     if (!OwnImageIdentity(&volume, &index) || !UninstallerPath(path, CountOf(path))) return;
     ReleaseOwnImage();
-    HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     wchar_t aside[kTemporaryDigits + 2];
     if (IsFile(file, volume, index)) RenameAsideForRestart(held, file, aside, CountOf(aside));
@@ -110,7 +99,7 @@ void RenameSelfAside(const HeldFolder& held) {
 }  // namespace
 
 bool UninstallerPath(wchar_t* path, int capacity) {
-    return UninstallerFolder(path, capacity, false) && AppendText(path, capacity, kUninstallerName);
+    return ProductFolderPath(path, capacity, false) && AppendText(path, capacity, kUninstallerName);
 }
 
 bool RunningAsUninstaller() {
@@ -120,23 +109,38 @@ bool RunningAsUninstaller() {
     DWORD ownVolume;
     ULONGLONG ownIndex;
     if (!UninstallerPath(copy, CountOf(copy)) || !OwnImageIdentity(&ownVolume, &ownIndex)) return false;
-    HANDLE file = CreateFileW(copy, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(copy, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool same = IsFile(file, ownVolume, ownIndex);
     CloseHandle(file);
     return same;
 }
 
+bool UninstallerReady() {
+    HeldFolder held;
+    if (!OpenProductFolder(&held, true)) return false;
+    CloseHeldFolder(&held, 0);
+    if (RunningAsUninstaller()) return true;
+    DWORD size = 0;
+    BYTE* bytes = ReadOwnImage(&size);
+    if (!bytes) return false;
+    HeapFree(GetProcessHeap(), 0, bytes);
+    return true;
+}
+
 bool WriteUninstaller() {
-    wchar_t vendor[MAX_PATH], folder[MAX_PATH], uninstaller[MAX_PATH];
-    if (!UninstallerFolder(vendor, CountOf(vendor), true) || !UninstallerFolder(folder, CountOf(folder), false) ||
+    wchar_t folder[MAX_PATH], uninstaller[MAX_PATH];
+    if (!ProductFolderPath(folder, CountOf(folder), false) ||
         !UninstallerPath(uninstaller, CountOf(uninstaller))) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    // Program Files and what is made in it are for administrators only.
-    CreateDirectoryW(vendor, nullptr);
+    // Program Files and what is made in it are for administrators only; a folder there that
+    // others may change, or a link, gets no uninstaller.
+    HeldFolder held;
+    if (!OpenProductFolder(&held, true)) return false;
     bool written = false;
     if (RunningAsUninstaller()) {
         written = true;  // the copy is this program already
@@ -145,16 +149,17 @@ bool WriteUninstaller() {
         // file that lies at the download's path now.
         DWORD size = 0;
         BYTE* bytes = ReadOwnImage(&size);
-        HeldFolder held;
-        if (bytes && OpenHeldFolder(&held, folder, 1)) {
+        if (bytes) {
             AsideFile aside;
             written = ReplaceInHeldFolder(held, kUninstallerName, bytes, size, &aside) == kDeployOk;
-            CloseHeldFolder(&held, 0);
         }
         DWORD error = GetLastError();
         if (bytes) HeapFree(GetProcessHeap(), 0, bytes);
         SetLastError(error);
     }
+    DWORD error = GetLastError();
+    CloseHeldFolder(&held, 0);
+    SetLastError(error);
     return written && WriteEntry(uninstaller, folder);
 }
 
@@ -162,14 +167,20 @@ bool RemoveUninstaller() {
     HKEY uninstall;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
                       KEY_ALL_ACCESS | kMachineView, &uninstall) == ERROR_SUCCESS) {
-        RegDeleteKeyExW(uninstall, L"" VENDOR_COMPANY " " L"" PRODUCT_NAME, kMachineView, 0);
+        RegDeleteKeyExW(uninstall,
+                        L"" VENDOR_COMPANY
+                        " "
+                        L"" PRODUCT_NAME,
+                        kMachineView, 0);
         RegCloseKey(uninstall);
     }
     wchar_t vendor[MAX_PATH], folder[MAX_PATH];
-    if (!UninstallerFolder(vendor, CountOf(vendor), true) || !UninstallerFolder(folder, CountOf(folder), false))
+    if (!ProductFolderPath(vendor, CountOf(vendor), true) ||
+        !ProductFolderPath(folder, CountOf(folder), false))
         return true;
+    // Only from the very folder it was written to: never through a link put in its place.
     HeldFolder held;
-    if (!OpenHeldFolder(&held, folder, 0)) return true;
+    if (!OpenProductFolder(&held, false)) return true;
     bool now = true;
     if (RunningAsUninstaller()) {
         // A running program cannot delete its own file: it goes aside under a fresh name,
@@ -189,12 +200,14 @@ bool RemoveUninstaller() {
 
 void RemoveEmptyUninstallerFolders() {
     HKEY entry;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | kMachineView, &entry) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | kMachineView, &entry) ==
+        ERROR_SUCCESS) {
         RegCloseKey(entry);
         return;  // installed: the uninstaller is in there
     }
     wchar_t vendor[MAX_PATH], folder[MAX_PATH];
-    if (!UninstallerFolder(vendor, CountOf(vendor), true) || !UninstallerFolder(folder, CountOf(folder), false))
+    if (!ProductFolderPath(vendor, CountOf(vendor), true) ||
+        !ProductFolderPath(folder, CountOf(folder), false))
         return;
     RemoveEmptyFolder(folder);
     RemoveEmptyFolder(vendor);

@@ -12,6 +12,13 @@ extern const wchar_t kUninstallKey[];
 // false when Program Files cannot be found.
 bool UninstallerPath(wchar_t* path, int capacity);
 
+// Whether an uninstaller can be put in place before anything is installed: the product
+// folder is safe to use (OpenProductFolder, made when missing) and this program is the
+// uninstaller there already or its own file is proven to be the running image
+// (ReadOwnImage). Returns false, the last error saying why (ERROR_FILE_CORRUPT: this
+// setup's file is not the program that runs), writing nothing.
+bool UninstallerReady();
+
 // Copies the running setup (its very bytes, signature included, from the file held since
 // the start and checked to be the image that runs) to the uninstaller's place, the way a
 // plug-in is written, then writes or updates the entry. Returns false, the last error

@@ -23,9 +23,10 @@ build path_text discovery/path_text.cpp
 build payload_name deploy/payload_name.cpp discovery/path_text.cpp
 build add_candidate discovery/candidates.cpp discovery/path_text.cpp
 build payload_header deploy/payload_header.cpp
+build image_compare install/image_compare.cpp
 
 status=0
-for name in path_text payload_name add_candidate payload_header; do
+for name in path_text payload_name add_candidate payload_header image_compare; do
   # New finds go to build/; the committed seeds are only read. A crash leaves its input
   # in build/fuzz/ as crash-<hash>: add it to tests/fuzz/corpus/<name>/ with the fix.
   mkdir -p "$OUT/corpus-$name"

@@ -168,9 +168,11 @@ TEST_F(Unattended, NoEditorFoundInstallsIntoTheOwnFolder) {
     SilentRun run = RunSetup("/S /LOG=" + kLog);
     EXPECT_FALSE(run.sawWindow) << run.windowText;
     EXPECT_EQ(0, run.exitCode) << Log();
-    EXPECT_TRUE(Contains(Log(), "No image editor found; the plug-in goes into its own folder: " + kOwnFolder)) << Log();
+    EXPECT_TRUE(Contains(Log(), "No image editor found; the plug-in goes into its own folder: " + kOwnFolder))
+        << Log();
     EXPECT_EQ(kPair, fixture::NamesIn(kOwnFolder));
-    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(kOwnFolder + "Vellucent2(X64).8bf")));
+    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64),
+                          fixture::ReadFileText(kOwnFolder + "Vellucent2(X64).8bf")));
     HKEY entry;
     ASSERT_EQ(0, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_READ | KEY_WOW64_32KEY, &entry));
     RegCloseKey(entry);
@@ -179,12 +181,13 @@ TEST_F(Unattended, NoEditorFoundInstallsIntoTheOwnFolder) {
 }
 
 // The switches other installers take, as scripts and winget pass them: installed, no
-// window; /DIR= as /D=; /LOG alone writes a log in TEMP named for the setup.
+// window; /DIR= as /D=; /LOG alone writes a log in the Windows folder's Temp named for the
+// setup.
 TEST_F(Unattended, OtherInstallersSwitchesMeanTheSame) {
     ASSERT_TRUE(fixture::MakeDirs(kRoot));
-    char temp[MAX_PATH];
-    ASSERT_NE(0u, GetTempPathA(MAX_PATH, temp));
-    std::string tempLog = std::string(temp) + "VellucentSetup-x64.log";
+    char windows[MAX_PATH];
+    ASSERT_NE(0u, GetSystemWindowsDirectoryA(windows, MAX_PATH));
+    std::string tempLog = std::string(windows) + "\\Temp\\VellucentSetup-x64.log";
     DeleteFileA(tempLog.c_str());
     struct {
         std::string arguments;
@@ -214,11 +217,13 @@ TEST_F(Unattended, AGivenFolderIsMadeWholeAndUpgradedLater) {
     SilentRun run = RunSetup("/S /D=" + deep);
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kPair, fixture::NamesIn(deep));
-    for (const std::string& name : kPair) fixture::WriteFileText(deep + name, "an older build");
+    for (const std::string& name : kPair)
+        fixture::WriteFileText(deep + name, "an older build");
     SilentRun upgrade = RunSetup("/S /LOG=" + kLog);
     EXPECT_EQ(0, upgrade.exitCode) << Log();
     EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_32), fixture::ReadFileText(deep + "Vellucent2.8bf")));
-    EXPECT_TRUE(SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(deep + "Vellucent2(X64).8bf")));
+    EXPECT_TRUE(
+        SameBytes(fixture::ReadFileText(SAMPLE_64), fixture::ReadFileText(deep + "Vellucent2(X64).8bf")));
     EXPECT_TRUE(Contains(Log(), "Installed into before: " + deep)) << Log();
     // The record's own lines (the folders it made) are never taken for an editor's folder.
     EXPECT_FALSE(Contains(Log(), "Folder found")) << Log();
@@ -227,16 +232,19 @@ TEST_F(Unattended, AGivenFolderIsMadeWholeAndUpgradedLater) {
     EXPECT_FALSE(fixture::Exists(kRoot + "\\Custom"));
 }
 
-// What makes the plug-in removable cannot be written (a file where the uninstaller's
-// folder goes): the plug-in is in place, but the run says it failed, and why.
-TEST_F(Unattended, AnInstallThatCannotBeRemovedLaterFails) {
+// The product's own folder, where the install lock and the uninstaller go, cannot be made
+// (a file lies in its place): nothing is installed that nothing could remove, and the run
+// says it failed, and why.
+TEST_F(Unattended, AnInstallThatCouldNotBeRemovedLaterInstallsNothing) {
     const std::string folder = kRoot + "\\Unremovable\\";
-    ASSERT_TRUE(fixture::MakeDirs(kProductFolder.substr(0, kProductFolder.size() - 1 - std::string(PRODUCT_NAME).size())));
+    ASSERT_TRUE(fixture::MakeDirs(
+        kProductFolder.substr(0, kProductFolder.size() - 1 - std::string(PRODUCT_NAME).size())));
     fixture::WriteFileText(kProductFolder.substr(0, kProductFolder.size() - 1), "not a folder");
     SilentRun run = RunSetup("/S /LOG=" + kLog + " /D=" + folder);
     EXPECT_EQ(1603, run.exitCode) << Log();
-    EXPECT_EQ(kPair, fixture::NamesIn(folder));
-    EXPECT_TRUE(Contains(Log(), "Could not write the uninstaller and its entry")) << Log();
+    EXPECT_FALSE(fixture::Exists(folder));
+    EXPECT_TRUE(Contains(Log(), "Setup cannot take its install lock in " + kProductFolder)) << Log();
+    EXPECT_EQ("not a folder", fixture::ReadFileText(kProductFolder.substr(0, kProductFolder.size() - 1)));
 }
 
 // Another program holding a mutex of the dialog's name blocks no unattended run.
@@ -252,9 +260,15 @@ TEST_F(Unattended, AMutexOfTheDialogsNameBlocksNothing) {
 // A bad command line installs nothing: 1639, silently with /S, with the usage otherwise.
 TEST_F(Unattended, ABadCommandLineGives1639) {
     std::string target = Seed(kRoot + "\\Bad\\Plug-ins", "PluginPath");
-    const char* silent[] = {"/S /X",  "/S /LOG=",   "/S /D=relative\\folder",
-                            "/S /D=", "/s /silently", "/S /D=C:\\a?b",
-                            "/X/S",   "/S /D=\\\\.\\pipe\\x", "/S /D=C:\\x\\..\\y",
+    const char* silent[] = {"/S /X",
+                            "/S /LOG=",
+                            "/S /D=relative\\folder",
+                            "/S /D=",
+                            "/s /silently",
+                            "/S /D=C:\\a?b",
+                            "/X/S",
+                            "/S /D=\\\\.\\pipe\\x",
+                            "/S /D=C:\\x\\..\\y",
                             "/S /D=C:\\NUL\\y"};
     for (const char* arguments : silent) {
         SCOPED_TRACE(arguments);

@@ -229,3 +229,49 @@ TEST_F(FolderWriter, AReplaceIsWholeAndLeavesOnlyThePlugIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open folder is where a path names it when the path reaches it without a link: by its
+// short name, through another drive letter for the same disk, in any letter case; never
+// through a link on the way, and never when the path names another folder.
+TEST_F(FolderWriter, AHeldFolderIsWhereThePathNamesItByIdentityNotByText) {
+    const std::string deep = "C:\\vfw\\A long folder name\\Plug-ins\\";
+    ASSERT_TRUE(fixture::MakeDirs(deep));
+    char shortForm[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameA(deep.c_str(), shortForm, MAX_PATH));
+    ASSERT_EQ(std::string::npos, std::string(shortForm).find("A long folder name")) << shortForm;
+    // A second letter for the disk's C:\vfw, as a substituted drive gives one.
+    const char* wineprefix = getenv("WINEPREFIX");
+    ASSERT_NE(nullptr, wineprefix);
+    const std::string prefix = wineprefix;
+    ASSERT_TRUE(fixture::RunUnix("ln -sfn \"$WINEPREFIX/drive_c/vfw\" \"$WINEPREFIX/dosdevices/v:\""));
+    ASSERT_TRUE(
+        fixture::MakeFolderLink(prefix + "/drive_c/vfw/Link", prefix + "/drive_c/vfw/A long folder name"));
+    HANDLE held = CreateFileA(deep.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    struct {
+        std::string path;
+        bool at;
+    } cases[] = {
+        {deep, true},
+        {"C:\\vfw\\A long folder name\\Plug-ins", true},
+        {"c:\\VFW\\a LONG folder NAME\\plug-INS\\", true},
+        {shortForm, true},
+        {"V:\\A long folder name\\Plug-ins\\", true},
+        {"C:\\vfw\\Link\\Plug-ins\\", false},
+        {"C:\\vfw\\A long folder name\\", false},
+        {"C:\\vfw\\A long folder name\\Plug-ins\\missing\\", false},
+        {"\\\\?\\C:\\vfw\\A long folder name\\Plug-ins\\", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.at, HandleIsAt(held, fixture::W(c.path).c_str()));
+    }
+    CloseHandle(held);
+    fixture::RemoveFolderLink(prefix + "/drive_c/vfw/Link");
+    fixture::RunUnix("rm -f \"$WINEPREFIX/dosdevices/v:\"");
+}
+
+}  // namespace

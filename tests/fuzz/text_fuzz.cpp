@@ -1,5 +1,5 @@
 // libFuzzer targets for the helpers that take text from the registry and from resource
-// names. Built natively with ASan and UBSan over the product sources, unchanged; one
+// names, and for the comparison that reads a foreign executable file. Built natively with ASan and UBSan over the product sources, unchanged; one
 // target per binary, chosen with -DFUZZ_<NAME>. Every buffer is a heap block of exactly
 // its capacity, so that a byte read or written past it is reported.
 #include <stddef.h>
@@ -16,6 +16,7 @@
 #include "discovery/path_text.h"
 #include "discovery/registry.h"
 #include "discovery/wow64.h"
+#include "install/image_compare.h"
 
 #define CHECK(condition) \
     do {                 \
@@ -247,6 +248,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(T(header.hash).size() == 64);
     }
     free(copy);
+    return 0;
+}
+
+#elif defined(FUZZ_IMAGE_COMPARE)
+
+namespace {
+
+// The file laid out as a loader would (headers, then each section's file data at its
+// relative address, at most 4 MB in all), or nothing when it is no image of that kind.
+std::vector<BYTE> LoadLike(const std::vector<BYTE>& file, ULONG_PTR* base) {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS nt;
+    if (file.size() < sizeof dos) return {};
+    memcpy(&dos, file.data(), sizeof dos);
+    if (dos.e_lfanew < 0 || (size_t)dos.e_lfanew + sizeof nt > file.size()) return {};
+    memcpy(&nt, file.data() + dos.e_lfanew, sizeof nt);
+    DWORD image = nt.OptionalHeader.SizeOfImage, headers = nt.OptionalHeader.SizeOfHeaders;
+    if (image == 0 || image > (4u << 20) || headers > image || headers > file.size()) return {};
+    std::vector<BYTE> loaded(image);
+    memcpy(loaded.data(), file.data(), headers);
+    *base = (ULONG_PTR)nt.OptionalHeader.ImageBase;
+    size_t table = (size_t)dos.e_lfanew + sizeof nt;
+    for (size_t i = 0; i < nt.FileHeader.NumberOfSections && table + (i + 1) * 40 <= file.size(); ++i) {
+        IMAGE_SECTION_HEADER section;
+        memcpy(&section, file.data() + table + i * 40, sizeof section);
+        size_t length = MappedFileBytes(section, nt.OptionalHeader.SectionAlignment);
+        if ((size_t)section.PointerToRawData + length <= file.size() && (size_t)section.VirtualAddress + length <= image)
+            memcpy(loaded.data() + section.VirtualAddress, file.data() + section.PointerToRawData, length);
+    }
+    return loaded;
+}
+
+bool Compare(const std::vector<BYTE>& file, const std::vector<BYTE>& loaded, ULONG_PTR base) {
+    BYTE* exactFile = (BYTE*)malloc(file.size() ? file.size() : 1);
+    BYTE* exactLoaded = (BYTE*)malloc(loaded.size() ? loaded.size() : 1);
+    if (!file.empty()) memcpy(exactFile, file.data(), file.size());
+    if (!loaded.empty()) memcpy(exactLoaded, loaded.data(), loaded.size());
+    bool same = IsLoadedImage(exactFile, (DWORD)file.size(), exactLoaded, (DWORD)loaded.size(), base);
+    free(exactFile);
+    free(exactLoaded);
+    return same;
+}
+
+}  // namespace
+
+// A foreign file against a loaded copy: of itself (so that the comparison runs deep), and
+// of the file with one byte more, which no image accepted may carry. Whatever the bytes,
+// nothing is read outside either buffer.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<BYTE> file(data, data + size);
+    Compare(file, std::vector<BYTE>(64 * 1024), 0x140000000ull);
+    // Laid out at its own base: nothing relocated, so that an image can pass whole.
+    ULONG_PTR base = 0;
+    std::vector<BYTE> loaded = LoadLike(file, &base);
+    if (loaded.empty()) return 0;
+    bool same = Compare(file, loaded, base);
+    if (same) {
+        std::vector<BYTE> longer = file;
+        longer.push_back(data[size / 2]);
+        CHECK(!Compare(longer, loaded, base));
+    }
     return 0;
 }
 

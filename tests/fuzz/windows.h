@@ -1,16 +1,20 @@
-// The few Win32 calls and types that the text helpers use, for a native fuzz build on
-// Linux (with -fshort-wchar: wchar_t is UTF-16, as on Windows): the text calls behave as
-// Windows' do for Latin, Greek, Cyrillic and CJK letters, the file calls model a disk on
-// which every folder exists. Nothing else of Windows is here.
+// The few Win32 calls and types that the text helpers and the image comparison use, for a
+// native fuzz build on Linux (with -fshort-wchar: wchar_t is UTF-16, as on Windows; DWORD
+// 32 bits, as on Windows, so that a sum wraps where it would there): the text calls behave
+// as Windows' do for Latin, Greek, Cyrillic and CJK letters, the file calls model a disk on
+// which every folder exists, the image headers are those of a 64-bit image. Nothing else of
+// Windows is here.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 typedef int BOOL;
 typedef unsigned int UINT;
-typedef unsigned long DWORD;
-typedef long LONG;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef char* LPSTR;
@@ -18,13 +22,14 @@ typedef const char* LPCSTR;
 typedef void* HMODULE;
 typedef void* HKEY;
 typedef DWORD REGSAM;
+typedef DWORD ACCESS_MASK;
 typedef unsigned char BYTE;
 typedef void* HANDLE;
 typedef wchar_t WCHAR;
 typedef wchar_t* LPWSTR;
 typedef const wchar_t* LPCWSTR;
 typedef int INT;
-typedef unsigned long ULONG;
+typedef uint32_t ULONG;
 typedef unsigned long long ULONGLONG;
 #define MAX_PATH 260
 #define TRUE 1
@@ -151,3 +156,91 @@ inline DWORD GetLongPathNameW(LPCWSTR path, LPWSTR out, DWORD capacity) {
     memmove(out, path, (n + 1) * sizeof(wchar_t));
     return n;
 }
+
+// The process heap, as the C library's.
+typedef unsigned short WORD;
+typedef uintptr_t ULONG_PTR;
+#define HEAP_ZERO_MEMORY 0x8
+inline HANDLE GetProcessHeap() { return (HANDLE)1; }
+inline void* HeapAlloc(HANDLE, DWORD flags, size_t size) {
+    return (flags & HEAP_ZERO_MEMORY) ? calloc(size ? size : 1, 1) : malloc(size ? size : 1);
+}
+inline BOOL HeapFree(HANDLE, DWORD, void* block) {
+    free(block);
+    return TRUE;
+}
+
+// The headers of a 64-bit (PE32+) image, laid out as Windows' winnt.h lays them.
+#define IMAGE_DOS_SIGNATURE 0x5A4D
+#define IMAGE_NT_SIGNATURE 0x00004550
+#define IMAGE_NT_OPTIONAL_HDR_MAGIC 0x20b
+#define IMAGE_NUMBEROF_DIRECTORY_ENTRIES 16
+#define IMAGE_DIRECTORY_ENTRY_SECURITY 4
+#define IMAGE_DIRECTORY_ENTRY_BASERELOC 5
+#define IMAGE_DIRECTORY_ENTRY_TLS 9
+#define IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG 10
+#define IMAGE_DIRECTORY_ENTRY_IAT 12
+#define IMAGE_REL_BASED_ABSOLUTE 0
+#define IMAGE_REL_BASED_HIGHLOW 3
+#define IMAGE_REL_BASED_DIR64 10
+struct IMAGE_DOS_HEADER {
+    WORD e_magic, e_cblp, e_cp, e_crlc, e_cparhdr, e_minalloc, e_maxalloc, e_ss, e_sp, e_csum, e_ip, e_cs,
+        e_lfarlc, e_ovno, e_res[4], e_oemid, e_oeminfo, e_res2[10];
+    LONG e_lfanew;
+};
+struct IMAGE_FILE_HEADER {
+    WORD Machine, NumberOfSections;
+    DWORD TimeDateStamp, PointerToSymbolTable, NumberOfSymbols;
+    WORD SizeOfOptionalHeader, Characteristics;
+};
+struct IMAGE_DATA_DIRECTORY {
+    DWORD VirtualAddress, Size;
+};
+struct IMAGE_OPTIONAL_HEADER {
+    WORD Magic;
+    BYTE MajorLinkerVersion, MinorLinkerVersion;
+    DWORD SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData, AddressOfEntryPoint, BaseOfCode;
+    ULONGLONG ImageBase;
+    DWORD SectionAlignment, FileAlignment;
+    WORD MajorOperatingSystemVersion, MinorOperatingSystemVersion, MajorImageVersion, MinorImageVersion,
+        MajorSubsystemVersion, MinorSubsystemVersion;
+    DWORD Win32VersionValue, SizeOfImage, SizeOfHeaders, CheckSum;
+    WORD Subsystem, DllCharacteristics;
+    ULONGLONG SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit;
+    DWORD LoaderFlags, NumberOfRvaAndSizes;
+    IMAGE_DATA_DIRECTORY DataDirectory[IMAGE_NUMBEROF_DIRECTORY_ENTRIES];
+};
+struct IMAGE_NT_HEADERS {
+    DWORD Signature;
+    IMAGE_FILE_HEADER FileHeader;
+    IMAGE_OPTIONAL_HEADER OptionalHeader;
+};
+struct IMAGE_SECTION_HEADER {
+    BYTE Name[8];
+    union {
+        DWORD PhysicalAddress, VirtualSize;
+    } Misc;
+    DWORD VirtualAddress, SizeOfRawData, PointerToRawData, PointerToRelocations, PointerToLinenumbers;
+    WORD NumberOfRelocations, NumberOfLinenumbers;
+    DWORD Characteristics;
+};
+struct IMAGE_BASE_RELOCATION {
+    DWORD VirtualAddress, SizeOfBlock;
+};
+struct IMAGE_TLS_DIRECTORY {
+    ULONGLONG StartAddressOfRawData, EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks;
+    DWORD SizeOfZeroFill, Characteristics;
+};
+struct IMAGE_LOAD_CONFIG_DIRECTORY {
+    DWORD Size, TimeDateStamp;
+    WORD MajorVersion, MinorVersion;
+    DWORD GlobalFlagsClear, GlobalFlagsSet, CriticalSectionDefaultTimeout;
+    ULONGLONG DeCommitFreeBlockThreshold, DeCommitTotalFreeThreshold, LockPrefixTable, MaximumAllocationSize,
+        VirtualMemoryThreshold, ProcessAffinityMask;
+    DWORD ProcessHeapFlags;
+    WORD CSDVersion, DependentLoadFlags;
+    ULONGLONG EditList, SecurityCookie;
+};
+static_assert(sizeof(IMAGE_DOS_HEADER) == 64 && sizeof(IMAGE_NT_HEADERS) == 264 && sizeof(IMAGE_SECTION_HEADER) == 40,
+              "the image headers as Windows lays them out");
+static_assert(offsetof(IMAGE_LOAD_CONFIG_DIRECTORY, SecurityCookie) == 88, "the load configuration of a 64-bit image");
