@@ -300,8 +300,12 @@ bool ListedAs(HANDLE folder, const wchar_t* name, HANDLE object) {
     CopyMemory(expected + length, listed.entry.FileName, nameLength * sizeof(WCHAR));
     expected[length + nameLength] = 0;
     DWORD got = GetFinalPathNameByHandleW(object, actual, CountOf(actual), FILE_NAME_NORMALIZED);
-    return got > 0 && got < (DWORD)CountOf(actual) &&
-           CompareStringOrdinal(actual, -1, expected, -1, TRUE) == CSTR_EQUAL;
+    if (got == 0 || got >= (DWORD)CountOf(actual)) return false;
+    // A folder that is itself a drive's root names no place under its parent: Wine makes a
+    // drive letter for a folder of another disk a disk of its own. Its listing and identity
+    // above hold it.
+    if (actual[got - 1] == L'\\') return true;
+    return CompareStringOrdinal(actual, -1, expected, -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace

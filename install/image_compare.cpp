@@ -1,5 +1,7 @@
 #include "install/image_compare.h"
 
+#include <stddef.h>
+
 namespace {
 
 // The most sections the loader takes in an image.

@@ -101,6 +101,11 @@ bool OpenProductFolder(HeldFolder* folder, bool create) {
         if (create) CreateDirectoryW(levels[i], nullptr);
         held[i] = OpenLevel(levels[i]);
         ok = held[i] != INVALID_HANDLE_VALUE && SafeLevel(held[i], trusted);
+        // No link on the way to it either, whatever a file system tells of the level itself.
+        if (ok && !HandleIsAt(held[i], levels[i])) {
+            SetLastError(ERROR_CANT_ACCESS_FILE);
+            ok = false;
+        }
     }
     // Opened for writing while both levels are held as checked: the very folder checked.
     if (ok && (!OpenHeldFolder(folder, levels[1], 0) || !SameObject(folder->handle, held[1]))) {

@@ -68,6 +68,13 @@ TEST(CommandLine, SwitchesAsAdministratorsWriteThem) {
         {"/D=C:\\x \\y", 1, 0, 0, 0, 1, "", ""},
         {"/D=C:\\x:stream", 1, 0, 0, 0, 1, "", ""},
         {"/D=C:\\Console\\COM10\\x.y", 1, 0, 0, 0, 0, "C:\\Console\\COM10\\x.y\\", ""},
+        // A short (8.3) part is a folder's other name.
+        {"/D=C:\\E2E-~H0T\\A_LO~DLY\\New Plug-ins", 1, 0, 0, 0, 0, "C:\\E2E-~H0T\\A_LO~DLY\\New Plug-ins\\", ""},
+        // Superscript digits name the ports too.
+        {"/D=C:\\x\\COM¹\\y", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\com².txt", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\LPT³", 1, 0, 0, 0, 1, "", ""},
+        {"/D=C:\\x\\COM⁴", 1, 0, 0, 0, 0, "C:\\x\\COM⁴\\", ""},
         // A root is no folder to install into.
         {"/D=C:\\", 1, 0, 0, 0, 1, "", ""},
         {"/D=\\\\server\\share\\", 1, 0, 0, 0, 1, "", ""},

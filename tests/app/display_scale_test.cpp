@@ -260,3 +260,27 @@ TEST(DisplayScaleChange, WindowArtFontsElementsAndAccessiblePlacesFollowTheDpi) 
 }
 
 }  // namespace
+namespace {
+
+// Back at 96 DPI after another scale, the list's selection field is as tall as the
+// template made it, not as the other scale set it.
+TEST(DisplayScaleChange, BackAt96TheListFieldIsTheTemplates) {
+    driver::InProcessDialog made;
+    HWND list = GetDlgItem(made.window, kTargetList);
+    auto heights = [&] {
+        RECT r;
+        GetWindowRect(list, &r);
+        return std::make_pair((int)SendMessageW(list, CB_GETITEMHEIGHT, (WPARAM)-1, 0), (int)(r.bottom - r.top));
+    };
+    const auto atStart = heights();
+    EXPECT_EQ(21, atStart.second);
+    for (int dpi : {144, 96, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested = {40, 30, 40 + Scale(500, dpi), 30 + Scale(292, dpi)};
+        SendMessageW(made.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), (LPARAM)&suggested);
+        if (dpi == 96) EXPECT_EQ(atStart, heights());
+        else EXPECT_EQ(Scale(21, dpi), heights().second);
+    }
+}
+
+}  // namespace

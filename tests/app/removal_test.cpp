@@ -541,3 +541,48 @@ TEST_F(Removal, AFileChangedToOtherBytesOfTheSameLengthIsKept) {
     EXPECT_NE(std::string::npos, Log().find("Kept, changed since it was installed: " + target + "Vellucent2.8bf"))
         << Log();
 }
+
+namespace {
+
+// Folders made one inside another, the deepest holding a file the removal keeps (changed
+// since it was installed): every one of them stays recorded, and all go with the removal
+// after that file has gone.
+TEST_F(Removal, MadeFoldersAboveAKeptFileGoOnceItHasGone) {
+    const std::string outer = kRoot + "\\Made\\Outer\\";
+    const std::string inner = outer + "Inner\\";
+    ASSERT_EQ(0, Run("/S /D=" + inner).exitCode);
+    fixture::WriteFileText(inner + "Vellucent2.8bf", "changed by the user");
+    EXPECT_EQ(1603, Run("/U /S /LOG=" + kLog).exitCode) << Log();
+    EXPECT_EQ(std::vector<std::string>{"Vellucent2.8bf"}, fixture::NamesIn(inner));
+    ASSERT_TRUE(DeleteFileA((inner + "Vellucent2.8bf").c_str()));
+    EXPECT_EQ(0, Run("/U /S /LOG=" + kLog).exitCode) << Log();
+    EXPECT_FALSE(fixture::Exists(kRoot + "\\Made")) << Log();
+}
+
+// An old plug-in aside whose folder cannot be opened when a later run cleans up (held by
+// another program, a disk not there) stays recorded; a run once the folder is free deletes it.
+TEST_F(Removal, AnAsideWhoseFolderCannotBeOpenedNowIsDeletedLater) {
+    const std::string target = kRoot + "\\Held\\";
+    const std::string asides = std::string(kRecordKey) + "\\Aside";
+    ASSERT_TRUE(fixture::MakeDirs(target));
+    fixture::WriteFileText(target + "Vellucent2.8bf", "older build");
+    HANDLE loaded = CreateFileA((target + "Vellucent2.8bf").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, loaded);
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    CloseHandle(loaded);
+    ASSERT_EQ(1u, Values(asides.c_str()).size());
+    // The folder held by a program that shares nothing: the next run's clean-up cannot open it.
+    HANDLE folder = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+    Run("/S /D=" + kRoot + "\\Other\\");
+    CloseHandle(folder);
+    EXPECT_EQ(1u, Values(asides.c_str()).size());
+    EXPECT_EQ(3u, fixture::NamesIn(target).size());
+    EXPECT_EQ(0, Run("/S /D=" + kRoot + "\\Other\\").exitCode);
+    EXPECT_EQ(0u, Values(asides.c_str()).size());
+    EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}), fixture::NamesIn(target));
+}
+
+}  // namespace
