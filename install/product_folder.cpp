@@ -52,13 +52,6 @@ bool SafeLevel(HANDLE level, const TrustedSids& trusted) {
     return safe;
 }
 
-bool SameObject(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION one, other;
-    return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &other) &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
-}
-
 }  // namespace
 
 bool ProductFolderPath(wchar_t* path, int capacity, bool vendorOnly) {
@@ -108,7 +101,7 @@ bool OpenProductFolder(HeldFolder* folder, bool create) {
         }
     }
     // Opened for writing while both levels are held as checked: the very folder checked.
-    if (ok && (!OpenHeldFolder(folder, levels[1], 0) || !SameObject(folder->handle, held[1]))) {
+    if (ok && (!OpenHeldFolder(folder, levels[1], 0) || !SameFile(folder->handle, held[1]))) {
         if (folder->handle) {
             CloseHeldFolder(folder, 0);
             SetLastError(ERROR_CANT_ACCESS_FILE);
