@@ -193,14 +193,20 @@ class Installer {
     ~Installer() { Kill(); }
 
     // Starts the executable (with the arguments, when given) and waits for its first dialog
-    // to be up and painted (an emulated 32-bit program takes a minute or more).
-    bool Start(const std::string& exe, DWORD timeoutMs = 20000, const std::string& arguments = "") {
+    // to be up and painted (an emulated 32-bit program takes a minute or more). With
+    // whileSuspended, the process is made suspended and that is called before it runs.
+    bool Start(const std::string& exe, DWORD timeoutMs = 20000, const std::string& arguments = "",
+               const std::function<void()>& whileSuspended = nullptr) {
         STARTUPINFOW si = {};
         si.cb = sizeof si;
         std::wstring command = fixture::W("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &process_))
+        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, whileSuspended ? CREATE_SUSPENDED : 0,
+                            nullptr, nullptr, &si, &process_))
             return false;
+        if (whileSuspended) {
+            whileSuspended();
+            ResumeThread(process_.hThread);
+        }
         CloseHandle(process_.hThread);
         process_.hThread = nullptr;
         if (!WaitUntil(timeoutMs, [&] { return !DialogsOf(process_.dwProcessId).empty() || Exited(); }))

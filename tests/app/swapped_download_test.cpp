@@ -53,6 +53,18 @@ struct Layout {
     }
 };
 
+// Renames the download (running or about to) aside and puts other at its path; false when
+// it could not be renamed. PutBack undoes it once the process is gone.
+bool Swap(const std::string& other, const std::string& renamed) {
+    if (!MoveFileA(kDownload.c_str(), renamed.c_str())) return false;
+    fixture::WriteFileText(kDownload, other);
+    return true;
+}
+void PutBack(const std::string& renamed) {
+    DeleteFileA(kDownload.c_str());
+    MoveFileA(renamed.c_str(), kDownload.c_str());
+}
+
 // Runs the download suspended, swaps its file for other, lets it run; the exit code.
 long RunSwapped(const std::string& other) {
     std::wstring command = fixture::W("\"" + kDownload + "\" /S /LOG=" + kLog + " /D=" + kTarget);
@@ -63,8 +75,7 @@ long RunSwapped(const std::string& other) {
                         &si, &pi))
         return -1;
     const std::string renamed = kRoot + "\\Downloads\\renamed-" + std::to_string(pi.dwProcessId) + ".exe";
-    bool swapped = MoveFileA(kDownload.c_str(), renamed.c_str());
-    if (swapped) fixture::WriteFileText(kDownload, other);
+    bool swapped = Swap(other, renamed);
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     DWORD code = (DWORD)-1;
@@ -72,8 +83,7 @@ long RunSwapped(const std::string& other) {
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     // The setup that ran goes back to its name for the next case.
-    DeleteFileA(kDownload.c_str());
-    MoveFileA(renamed.c_str(), kDownload.c_str());
+    PutBack(renamed);
     return swapped ? (long)code : -2;
 }
 
@@ -127,6 +137,30 @@ TEST_F(SwappedDownload, NoByteOfAnotherFileBecomesTheUninstaller) {
     driver::SilentRun run = driver::RunWatched("\"" + kDownload + "\" /S /D=" + kTarget, 60000);
     EXPECT_EQ(0, run.exitCode);
     EXPECT_TRUE(driver::SameBytes(setup, fixture::ReadFileText(kProductFolder + "uninstall.exe")));
+}
+
+// INSTALL in the dialog of a swapped download says what happened and installs nothing.
+TEST_F(SwappedDownload, TheDialogSaysSoAndInstallsNothing) {
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Downloads"));
+    ASSERT_TRUE(CopyFileA(driver::WinePath(INSTALLER_EXE).c_str(), kDownload.c_str(), FALSE));
+    const std::string renamed = kRoot + "\\Downloads\\renamed.exe";
+    bool swapped = false;
+    ASSERT_TRUE(app.Start(kDownload, 20000, "/D=" + kTarget, [&] {
+        swapped = Swap(fixture::ReadFileText(driver::WinePath(INSTALLER_EXE)) + "tail", renamed);
+    }));
+    ASSERT_TRUE(swapped);
+    app.Click(375 + 30, 271 + 9);
+    HWND box = app.WaitForOtherDialog(10000);
+    ASSERT_NE(nullptr, box);
+    std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(std::string::npos, message.find("its own file was replaced or changed after it was started"))
+        << message;
+    app.Kill();
+    // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
+    SetCursorPos(0, 0);
+    PutBack(renamed);
+    EXPECT_FALSE(fixture::Exists(kTarget));
+    EXPECT_FALSE(fixture::Exists(kProductFolder + "uninstall.exe"));
 }
 
 }  // namespace
