@@ -105,16 +105,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     bool boxes = !line.silent && line.boxes;
     if (line.logInTemp && !line.bad && !LogInTemp(line.logPath, CountOf(line.logPath))) line.bad = 1;
     if (line.logPath[0]) {
-        if (!g_runLog.Open(line.logPath)) {
+        // The Windows folder's Temp lets every user make files: a log found there is taken
+        // only when it is an administrator's.
+        if (!g_runLog.Open(line.logPath, line.logInTemp != 0)) {
             // Never a write elsewhere: a log that is a link, or cannot be made, is refused.
             if (boxes) {
                 wchar_t text[kLogPathText + 400];
                 CopyText(text, CountOf(text), L"Setup does not write its log to\n\n");
                 AppendText(text, CountOf(text), line.logPath);
-                AppendText(
-                    text, CountOf(text),
-                    L"\n\nThe file cannot be made there, or it is a link to another file. Give another "
-                    "file with /LOG= and run setup again.");
+                AppendText(text, CountOf(text),
+                           L"\n\nThe file cannot be made there, it is a link to another file, or it is "
+                           L"another user's "
+                           "file. Give another "
+                           "file with /LOG= and run setup again.");
                 MessageBoxW(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
             }
             return kExitBadCommandLine;

@@ -2,8 +2,11 @@
 
 #include "discovery/path_text.h"
 #include "discovery/wow64.h"
+#include <aclapi.h>
+
 #include "deploy/folder_writer.h"
 #include "install/journal.h"
+#include "install/product_folder.h"
 
 RunLog g_runLog;
 
@@ -19,7 +22,24 @@ bool IsPlainFile(HANDLE file) {
 
 }  // namespace
 
-bool RunLog::Open(const wchar_t* path) {
+namespace {
+
+// Whether the open file's owner is one who may change what the setup trusts (SYSTEM,
+// administrators, TrustedInstaller, whoever may change Program Files).
+bool OwnedByTrusted(HANDLE file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSID owner = nullptr;
+    TrustedSids trusted;
+    bool ok = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) == ERROR_SUCCESS &&
+              ProgramFilesChangers(&trusted) && IsTrustedSid(owner, &trusted);
+    if (descriptor) LocalFree(descriptor);
+    return ok;
+}
+
+}  // namespace
+
+bool RunLog::Open(const wchar_t* path, bool trustedOwnerOnly) {
     Close();
     // The folder is held first and must be the very one the path names, no link on the way;
     // the file is then opened or made in it, relative to its handle. A file made now and
@@ -40,15 +60,15 @@ bool RunLog::Open(const wchar_t* path) {
         return false;
     }
     bool made = false;
-    HANDLE opened =
-        OpenOrMakeInHeldFolder(held, name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, &made);
+    HANDLE opened = OpenOrMakeInHeldFolder(held, name, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                           FILE_SHARE_READ, &made);
     DWORD error = GetLastError();
     CloseHeldFolder(&held, 0);
     if (!opened) {
         SetLastError(error);
         return false;
     }
-    if (!IsPlainFile(opened)) {
+    if (!IsPlainFile(opened) || (!made && trustedOwnerOnly && !OwnedByTrusted(opened))) {
         if (made)
             DeleteAndClose(opened);
         else

@@ -8,8 +8,10 @@
 
 struct RunLog {
     HANDLE file;  // null: no log asked for, every call does nothing
-    // Opens the file for appending (made when missing). Returns false when it cannot.
-    bool Open(const wchar_t* path);
+    // Opens the file for appending (made when missing). With trustedOwnerOnly, a file that is
+    // there already is taken only when SYSTEM or an administrator owns it (a log in a folder
+    // where every user may make files). Returns false when it cannot or may not.
+    bool Open(const wchar_t* path, bool trustedOwnerOnly = false);
     void Close();
     // One line: the two texts one after the other.
     void Line(const wchar_t* text, const wchar_t* more = L"");

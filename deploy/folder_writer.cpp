@@ -266,11 +266,28 @@ bool PlaceOverLoadedFile(const HeldFolder& folder,
     return placed;
 }
 
-// Whether the entry of that name in the open folder, as the folder lists it, is no reparse
-// point and is the open object (by file index): the folder's own word on what lies under the
-// name, which no link resolved on the way can change. Wine, for one, follows a Unix symbolic
-// link even when asked to open the link itself; it lists a link to a folder as a reparse
-// point, a link to a file as the file it leads to.
+// Whether a reparse point of that tag stands for another place (a junction, a symbolic
+// link, a mount point: a name surrogate), or is of a kind not told (tag 0). A cloud file's
+// placeholder or a deduplicated file is the file itself.
+bool LinkTag(ULONG tag) {
+    return tag == 0 || IsReparseTagNameSurrogate(tag);
+}
+
+// Whether the open file or folder is itself a link (a reparse point that stands for another
+// place).
+bool IsLink(HANDLE handle, DWORD attributes) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    return !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+           LinkTag(tag.ReparseTag);
+}
+
+// Whether the entry of that name in the open folder, as the folder lists it, is no link and
+// is the open object (by file index): the folder's own word on what lies under the name,
+// which no link resolved on the way can change. Wine, for one, follows a Unix symbolic link
+// even when asked to open the link itself; it lists a link to a folder as a reparse point, a
+// link to a file as the file it leads to. The listing is read through a handle of its own:
+// a folder's handle keeps the first name it was asked to list.
 bool ListedAs(HANDLE folder, const wchar_t* name, HANDLE object) {
     for (const wchar_t* c = name; *c; ++c)
         if (*c == L'*' || *c == L'?' || *c == L'<' || *c == L'>' || *c == L'"') return false;  // a pattern
@@ -281,12 +298,17 @@ bool ListedAs(HANDLE folder, const wchar_t* name, HANDLE object) {
         FILE_ID_BOTH_DIR_INFORMATION entry;
         BYTE room[sizeof(FILE_ID_BOTH_DIR_INFORMATION) + MAX_PATH * sizeof(WCHAR)];
     } listed;
+    HANDLE listing =
+        ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
+    if (listing == INVALID_HANDLE_VALUE) return false;
     IO_STATUS_BLOCK io = {};
-    NTSTATUS status = g_native.queryDirectory(folder, nullptr, nullptr, nullptr, &io, &listed, sizeof listed,
+    NTSTATUS status = g_native.queryDirectory(listing, nullptr, nullptr, nullptr, &io, &listed, sizeof listed,
                                               FileIdBothDirectoryInformation, TRUE, &relative.string, TRUE);
+    CloseHandle(listing);
     if (!Succeeded(status)) return false;
     ULONGLONG index = ((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-    if ((listed.entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+    // For a reparse point the listing gives its tag where extended attributes' size would be.
+    if (((listed.entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LinkTag(listed.entry.EaSize)) ||
         (ULONGLONG)listed.entry.FileId.QuadPart != index)
         return false;
     // And it resolves to the folder's own place under the name listed (its long name, what
@@ -531,9 +553,8 @@ bool HandleIsAt(HANDLE object, const wchar_t* path) {
             OpenRelative(level, part, FILE_READ_ATTRIBUTES | (last ? 0 : FILE_LIST_DIRECTORY), kShareAll,
                          kFileOpen, FILE_OPEN_REPARSE_POINT, &next);
             BY_HANDLE_FILE_INFORMATION info;
-            if (next &&
-                (!GetFileInformationByHandle(next, &info) ||
-                 (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ListedAs(level, part, next))) {
+            if (next && (!GetFileInformationByHandle(next, &info) || IsLink(next, info.dwFileAttributes) ||
+                         !ListedAs(level, part, next))) {
                 CloseHandle(next);
                 next = nullptr;
             }

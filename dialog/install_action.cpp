@@ -84,11 +84,11 @@ void ReportNotRemovable(HWND dialog) {
 }
 
 // Nothing was installed, since no uninstaller could be put in place safely: this setup's
-// own file is not the program that runs (error ERROR_FILE_CORRUPT), or the uninstaller's
-// folder is a link or others than administrators may change it.
-void ReportUnsafeUninstaller(HWND dialog, DWORD error) {
+// own file is not the program that runs (notProven), or the uninstaller's folder is a link
+// or others than administrators may change it.
+void ReportUnsafeUninstaller(HWND dialog, bool notProven) {
     wchar_t text[kPathText + 600];
-    if (error == ERROR_FILE_CORRUPT) {
+    if (notProven) {
         CopyText(text, CountOf(text),
                  L"Setup installed nothing: its own file was replaced or changed after it was started, so it "
                  "cannot be the uninstaller of what it would install.\n\nPlease download the setup program "
@@ -233,7 +233,6 @@ INT_PTR InstallAction(HWND dialog) {
 
     // Complete only when every build the folder gets is written whole and in place.
     InstallResult result = InstallIntoTarget();
-    DWORD error = GetLastError();
     if (g_deploy.outcome.written) g_dialog.wroteAny = 1;
     switch (result) {
         case kFolderUnusable:
@@ -242,8 +241,9 @@ INT_PTR InstallAction(HWND dialog) {
         case kInstallFailed:
             ReportFailedInstall(dialog);
             return 0;
-        case kUnsafeUninstaller:
-            ReportUnsafeUninstaller(dialog, error);
+        case kUnsafeUninstallerFolder:
+        case kSetupNotProven:
+            ReportUnsafeUninstaller(dialog, result == kSetupNotProven);
             return 0;
         case kNotRemovable:
             g_dialog.notRemovable = 1;

@@ -116,7 +116,9 @@ struct LoaderPlaces {
                     int type = entries[i] >> 12;
                     if (type == IMAGE_REL_BASED_ABSOLUTE) continue;
                     if (type != kPointerRelocation) return false;
-                    DWORD rva = block->VirtualAddress + (entries[i] & 0xFFF);  // past the image when it wraps
+                    // Summed wide: a block's page near the top of the address range never
+                    // wraps around to a place low in the image.
+                    ULONGLONG rva = (ULONGLONG)block->VirtualAddress + (entries[i] & 0xFFF);
                     if (rva < size) relocations[rva >> 3] |= (BYTE)(1 << (rva & 7));
                 }
                 done += blockSize;

@@ -82,11 +82,12 @@ InstallResult InstallIntoTarget(bool create) {
     g_journal.Line(L"Installing into: ", g_deploy.targetFolder);
     // Nothing goes in that could not be taken away again by a program of its own: an
     // uninstaller that deployment tools run as SYSTEM is this very program or none.
-    if (!UninstallerReady()) {
+    UninstallerCheck check = CheckUninstaller();
+    if (check != kUninstallerReady) {
         DWORD error = GetLastError();
         wchar_t folder[MAX_PATH] = L"";
         ProductFolderPath(folder, CountOf(folder), false);
-        if (error == ERROR_FILE_CORRUPT)
+        if (check == kOwnImageUnproven)
             g_journal.Failure(
                 L"Nothing installed: this setup's own file is not the program that runs (it was "
                 "replaced or changed after it was started); download the setup again",
@@ -97,7 +98,7 @@ InstallResult InstallIntoTarget(bool create) {
                 "administrators may change it: ",
                 folder, error);
         SetLastError(error);
-        return kUnsafeUninstaller;
+        return check == kOwnImageUnproven ? kSetupNotProven : kUnsafeUninstallerFolder;
     }
     // Held from here to the end of the install: every file goes in relative to it. Every
     // missing level is made; a level made now is never one that was swapped for a link.

@@ -1,6 +1,7 @@
 #include "install/product_folder.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include "deploy/system_library.h"
@@ -66,32 +67,46 @@ bool ProductFolderPath(wchar_t* path, int capacity, bool vendorOnly) {
     return vendorOnly || AppendText(path, capacity, L"" PRODUCT_NAME "\\");
 }
 
-bool OpenProductFolder(HeldFolder* folder, bool create) {
-    *folder = {};
-    wchar_t programFiles[MAX_PATH], levels[2][MAX_PATH];
-    if (!ProductFolderPath(levels[0], CountOf(levels[0]), true) ||
-        !ProductFolderPath(levels[1], CountOf(levels[1]), false) ||
-        !CopyText(programFiles, CountOf(programFiles), levels[0])) {
+bool ProgramFilesChangers(TrustedSids* trusted) {
+    wchar_t programFiles[MAX_PATH];
+    if (!ProductFolderPath(programFiles, CountOf(programFiles), true)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
     CutAfterLast(programFiles, '\\');  // the Program Files folder itself
-    // Whoever may change Program Files could change anything in it already.
-    TrustedSids trusted;
     HANDLE root = OpenLevel(programFiles);
     if (root == INVALID_HANDLE_VALUE) return false;
     PSECURITY_DESCRIPTOR rootSecurity = SecurityOf(root);
-    bool known = rootSecurity && AddWhoMayChange(rootSecurity, kFolderChanges, &trusted);
+    bool known = rootSecurity && AddWhoMayChange(rootSecurity, kFolderChanges, trusted);
     if (rootSecurity) LocalFree(rootSecurity);
     CloseHandle(root);
-    if (!known) {
-        SetLastError(ERROR_INVALID_OWNER);
+    if (!known) SetLastError(ERROR_INVALID_OWNER);
+    return known;
+}
+
+bool OpenProductFolder(HeldFolder* folder, bool create) {
+    *folder = {};
+    wchar_t levels[2][MAX_PATH];
+    if (!ProductFolderPath(levels[0], CountOf(levels[0]), true) ||
+        !ProductFolderPath(levels[1], CountOf(levels[1]), false)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
+    // Whoever may change Program Files could change anything in it already.
+    TrustedSids trusted;
+    if (!ProgramFilesChangers(&trusted)) return false;
+    // Made with Administrators as their owner, whatever owner the machine's policy gives
+    // what an administrator makes (the administrator's own account, say); the rights are
+    // inherited from Program Files.
+    PSECURITY_DESCRIPTOR ownedByAdministrators = nullptr;
+    if (create && !ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BA", SDDL_REVISION_1,
+                                                                        &ownedByAdministrators, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, ownedByAdministrators, FALSE};
     HANDLE held[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     bool ok = true;
     for (int i = 0; i < 2 && ok; ++i) {
-        if (create) CreateDirectoryW(levels[i], nullptr);
+        if (create) CreateDirectoryW(levels[i], &attributes);
         held[i] = OpenLevel(levels[i]);
         ok = held[i] != INVALID_HANDLE_VALUE && SafeLevel(held[i], trusted);
         // No link on the way to it either, whatever a file system tells of the level itself.
@@ -111,6 +126,7 @@ bool OpenProductFolder(HeldFolder* folder, bool create) {
     DWORD error = GetLastError();
     for (HANDLE level : held)
         if (level != INVALID_HANDLE_VALUE) CloseHandle(level);
+    if (ownedByAdministrators) LocalFree(ownedByAdministrators);
     SetLastError(error);
     return ok;
 }

@@ -5,12 +5,18 @@
 #pragma once
 
 #include "deploy/folder_writer.h"
+#include "install/trusted_security.h"
 
 // Program Files\<vendor>\<product>\ (ending with a backslash); the vendor folder when
 // vendorOnly is set. From the shell, which reads the machine's setting: never from the
 // environment, which the user who starts the setup may have changed. False when it cannot
 // be found or does not fit.
 bool ProductFolderPath(wchar_t* path, int capacity, bool vendorOnly);
+
+// Adds who may change Program Files itself (its owner and every SID its DACL lets change
+// it): they could change anything in it already. False, the last error saying why, when
+// that cannot be read.
+bool ProgramFilesChangers(TrustedSids* trusted);
 
 // Opens the product folder as a held folder, making each missing level when create is set.
 // Each level (the vendor's, the product's) must be a plain folder, no link or other reparse

@@ -4,8 +4,9 @@
 
 namespace {
 
-// Calls each allowing DACL entry that is not only inherited onward with its SID and mask;
-// false when the DACL is missing or holds an entry of a kind not read here.
+// Calls each allowing DACL entry with its SID and mask, and whether it is only inherited
+// onward (by what is made inside); false when the DACL is missing or holds an entry of a
+// kind not read here.
 template <typename Visit>
 bool ForEachAllowed(PSECURITY_DESCRIPTOR descriptor, Visit visit) {
     BOOL present = FALSE, defaulted;
@@ -15,11 +16,11 @@ bool ForEachAllowed(PSECURITY_DESCRIPTOR descriptor, Visit visit) {
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER* ace = nullptr;
         if (!GetAce(dacl, i, (void**)&ace)) return false;
-        if (ace->AceFlags & INHERIT_ONLY_ACE) continue;
         if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
         if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
         ACCESS_ALLOWED_ACE* allowed = (ACCESS_ALLOWED_ACE*)ace;
-        if (!visit((PSID)&allowed->SidStart, allowed->Mask)) return false;
+        if (!visit((PSID)&allowed->SidStart, allowed->Mask, (ace->AceFlags & INHERIT_ONLY_ACE) != 0))
+            return false;
     }
     return true;
 }
@@ -59,8 +60,12 @@ bool OnlyTrustedMayChange(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK changes, 
     if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
         !IsTrustedSid(owner, more))
         return false;
-    return ForEachAllowed(
-        descriptor, [&](PSID sid, ACCESS_MASK mask) { return !(mask & changes) || IsTrustedSid(sid, more); });
+    // An entry only inherited onward counts as well: whatever is made inside (a program put
+    // there) would carry it. Its creator owner is whoever makes the new file: the setup.
+    return ForEachAllowed(descriptor, [&](PSID sid, ACCESS_MASK mask, bool onward) {
+        return !(mask & changes) || IsTrustedSid(sid, more) ||
+               (onward && IsWellKnownSid(sid, WinCreatorOwnerSid));
+    });
 }
 
 bool AddWhoMayChange(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK changes, TrustedSids* sids) {
@@ -68,6 +73,7 @@ bool AddWhoMayChange(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK changes, Trust
     BOOL defaulted;
     if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !sids->Add(owner))
         return false;
-    return ForEachAllowed(descriptor,
-                          [&](PSID sid, ACCESS_MASK mask) { return !(mask & changes) || sids->Add(sid); });
+    return ForEachAllowed(descriptor, [&](PSID sid, ACCESS_MASK mask, bool onward) {
+        return onward || !(mask & changes) || sids->Add(sid);
+    });
 }

@@ -3,6 +3,7 @@
 #include "deploy/folder_writer.h"
 #include "discovery/path_text.h"
 #include "install/install_record.h"
+#include "install/journal.h"
 #include "install/own_image.h"
 #include "install/product_folder.h"
 
@@ -118,16 +119,16 @@ bool RunningAsUninstaller() {
     return same;
 }
 
-bool UninstallerReady() {
+UninstallerCheck CheckUninstaller() {
     HeldFolder held;
-    if (!OpenProductFolder(&held, true)) return false;
+    if (!OpenProductFolder(&held, true)) return kProductFolderUnsafe;
     CloseHeldFolder(&held, 0);
-    if (RunningAsUninstaller()) return true;
+    if (RunningAsUninstaller()) return kUninstallerReady;
     DWORD size = 0;
     BYTE* bytes = ReadOwnImage(&size);
-    if (!bytes) return false;
+    if (!bytes) return kOwnImageUnproven;
     HeapFree(GetProcessHeap(), 0, bytes);
-    return true;
+    return kUninstallerReady;
 }
 
 bool WriteUninstaller() {
@@ -180,7 +181,12 @@ bool RemoveUninstaller() {
         return true;
     // Only from the very folder it was written to: never through a link put in its place.
     HeldFolder held;
-    if (!OpenProductFolder(&held, false)) return true;
+    if (!OpenProductFolder(&held, false)) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
+            g_journal.Failure(L"The uninstaller stays: its folder is a link or others may change it: ",
+                              folder, GetLastError());
+        return true;
+    }
     bool now = true;
     if (RunningAsUninstaller()) {
         // A running program cannot delete its own file: it goes aside under a fresh name,

@@ -12,12 +12,17 @@ extern const wchar_t kUninstallKey[];
 // false when Program Files cannot be found.
 bool UninstallerPath(wchar_t* path, int capacity);
 
-// Whether an uninstaller can be put in place before anything is installed: the product
-// folder is safe to use (OpenProductFolder, made when missing) and this program is the
-// uninstaller there already or its own file is proven to be the running image
-// (ReadOwnImage). Returns false, the last error saying why (ERROR_FILE_CORRUPT: this
-// setup's file is not the program that runs), writing nothing.
-bool UninstallerReady();
+// Whether an uninstaller can be put in place, asked before anything is installed.
+enum UninstallerCheck {
+    kUninstallerReady,     // the product folder is safe and this program's file is proven
+    kProductFolderUnsafe,  // the product folder cannot be made, is a link or others may change it
+    kOwnImageUnproven,     // this setup's file is not proven to be the program that runs
+};
+
+// Checks that the product folder is safe to use (OpenProductFolder, made when missing) and
+// that this program is the uninstaller there already or its own file is proven to be the
+// running image (ReadOwnImage). Writes nothing; the last error says why it is not ready.
+UninstallerCheck CheckUninstaller();
 
 // Copies the running setup (its very bytes, signature included, from the file held since
 // the start and checked to be the image that runs) to the uninstaller's place, the way a

@@ -87,6 +87,8 @@ TEST_F(InstallGuard, OneCopyHoldsTheLockAndItGoesWithItsProcess) {
     EXPECT_EQ(1618, Run("/S /D=" + target).exitCode);
     EXPECT_FALSE(fixture::Exists(target));
     app.Kill();
+    ASSERT_TRUE(driver::WaitUntil(10000, [] { return !fixture::Exists(kLock); }))
+        << "the lock outlived its process";
     driver::SilentRun run = Run("/S /LOG=" + kLog + " /D=" + target);
     EXPECT_EQ(0, run.exitCode) << Log();
     EXPECT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));

@@ -193,6 +193,51 @@ TEST(OwnImage, AfterTheSectionsOnlyTheCertificateTableTheHeadersPointTo) {
     }
 }
 
+// The file laid out as LoadAsIs does, then moved to base as the loader moves it: every
+// place its relocation table names gets base - ImageBase added. The relative addresses of
+// the places moved, in order.
+Bytes LoadMoved(Bytes& file, ULONG_PTR base, std::vector<DWORD>* moved) {
+    Bytes loaded = LoadAsIs(file);
+    IMAGE_NT_HEADERS* nt = Nt(file);
+    ULONG_PTR delta = base - (ULONG_PTR)nt->OptionalHeader.ImageBase;
+    const IMAGE_DATA_DIRECTORY& table = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
+    for (DWORD done = 0; done + sizeof(IMAGE_BASE_RELOCATION) <= table.Size;) {
+        auto* block = (const IMAGE_BASE_RELOCATION*)(loaded.data() + table.VirtualAddress + done);
+        auto* entries = (const WORD*)(block + 1);
+        for (DWORD i = 0; i < (block->SizeOfBlock - sizeof *block) / 2; ++i) {
+            if (entries[i] >> 12 == IMAGE_REL_BASED_ABSOLUTE) continue;
+            DWORD rva = block->VirtualAddress + (entries[i] & 0xFFF);
+            ULONG_PTR value;
+            memcpy(&value, loaded.data() + rva, sizeof value);
+            value += delta;
+            memcpy(loaded.data() + rva, &value, sizeof value);
+            moved->push_back(rva);
+        }
+        done += block->SizeOfBlock;
+    }
+    return loaded;
+}
+
+// Windows loads the setup (built for a random base) elsewhere than its image base every
+// time: the file passes against the image moved there, and fails where a moved value, or
+// the base itself, is not what the move makes of it.
+TEST(OwnImage, AnImageMovedByTheLoaderIsTheFileWithItsRelocations) {
+    Bytes setup = FileBytes(INSTALLER_EXE);
+    ULONG_PTR base = (ULONG_PTR)Nt(setup)->OptionalHeader.ImageBase + 0x7230000;
+    std::vector<DWORD> moved;
+    Bytes loaded = LoadMoved(setup, base, &moved);
+    ASSERT_GT(moved.size(), 10u);
+    EXPECT_TRUE(SameAsLoaded(setup, loaded, base));
+    EXPECT_FALSE(SameAsLoaded(setup, loaded, base + 0x10000));
+    EXPECT_FALSE(SameAsLoaded(setup, LoadAsIs(setup), base));
+    for (size_t i : {(size_t)0, moved.size() / 2, moved.size() - 1}) {
+        SCOPED_TRACE(moved[i]);
+        Bytes changed = loaded;
+        changed[moved[i] + 1] ^= 0x01;
+        EXPECT_FALSE(SameAsLoaded(setup, changed, base));
+    }
+}
+
 // What HoldOwnImage holds reads back as the file, and nobody may replace or rename it while
 // it is held.
 TEST(OwnImage, TheHeldFileReadsBackAndCannotBeReplaced) {
