@@ -1,7 +1,8 @@
 // libFuzzer targets for the helpers that take text from the registry and from resource
-// names, and for the comparison that reads a foreign executable file. Built natively with ASan and UBSan over the product sources, unchanged; one
-// target per binary, chosen with -DFUZZ_<NAME>. Every buffer is a heap block of exactly
-// its capacity, so that a byte read or written past it is reported.
+// names, and for the comparison that reads a foreign executable file. Built natively with
+// ASan and UBSan over the product sources, unchanged; one target per binary, chosen with
+// -DFUZZ_<NAME>. Every buffer is a heap block of exactly its capacity, so that a byte read
+// or written past it is reported.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -274,7 +275,8 @@ std::vector<BYTE> LoadLike(const std::vector<BYTE>& file, ULONG_PTR* base) {
         IMAGE_SECTION_HEADER section;
         memcpy(&section, file.data() + table + i * 40, sizeof section);
         size_t length = MappedFileBytes(section, nt.OptionalHeader.SectionAlignment);
-        if ((size_t)section.PointerToRawData + length <= file.size() && (size_t)section.VirtualAddress + length <= image)
+        if ((size_t)section.PointerToRawData + length <= file.size() &&
+            (size_t)section.VirtualAddress + length <= image)
             memcpy(loaded.data() + section.VirtualAddress, file.data() + section.PointerToRawData, length);
     }
     return loaded;

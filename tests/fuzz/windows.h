@@ -241,6 +241,8 @@ struct IMAGE_LOAD_CONFIG_DIRECTORY {
     WORD CSDVersion, DependentLoadFlags;
     ULONGLONG EditList, SecurityCookie;
 };
-static_assert(sizeof(IMAGE_DOS_HEADER) == 64 && sizeof(IMAGE_NT_HEADERS) == 264 && sizeof(IMAGE_SECTION_HEADER) == 40,
+static_assert(sizeof(IMAGE_DOS_HEADER) == 64 && sizeof(IMAGE_NT_HEADERS) == 264 &&
+                  sizeof(IMAGE_SECTION_HEADER) == 40,
               "the image headers as Windows lays them out");
-static_assert(offsetof(IMAGE_LOAD_CONFIG_DIRECTORY, SecurityCookie) == 88, "the load configuration of a 64-bit image");
+static_assert(offsetof(IMAGE_LOAD_CONFIG_DIRECTORY, SecurityCookie) == 88,
+              "the load configuration of a 64-bit image");
