@@ -310,6 +310,15 @@ void HandlePosted() {
 TEST(DisplayScaleChange, EveryElementKeepsItsStateThroughAChange) {
     const std::string root = "C:\\E2E-ScaleStates";
     const std::string key = "Software\\Quillane\\ScaleStates";
+    // Gone again however the test ends; the discovery leaves the last folder it probed current.
+    struct Seeded {
+        std::string root, key;
+        ~Seeded() {
+            SetCurrentDirectoryA("C:\\");
+            fixture::DeleteKey(HKEY_CURRENT_USER, key);
+            fixture::RemoveTree(root);
+        }
+    } seeded{root, key};
     fixture::RemoveTree(root);
     for (const char* folder : {"One", "Two"}) {
         ASSERT_TRUE(fixture::MakeDirs(root + "\\" + folder + "\\Plug-Ins"));
@@ -381,8 +390,6 @@ TEST(DisplayScaleChange, EveryElementKeepsItsStateThroughAChange) {
         }
         object->Release();
     }
-    fixture::DeleteKey(HKEY_CURRENT_USER, key);
-    fixture::RemoveTree(root);
 }
 
 }  // namespace
