@@ -36,4 +36,15 @@ cleanup() {
   mountpoint -q "$FULL_DISK" && umount "$FULL_DISK"
 }
 trap cleanup EXIT INT TERM
+# One session for the whole run, kept while no program runs (the signing test runs none for
+# seconds). On a busy machine Wine's session may bring its desktop up before COM's service
+# answers, and then the desktop's shell never answers (the help-link tests need it): such a
+# session is ended and started again.
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  /usr/lib/wine/wineserver -k 2>/dev/null
+  /usr/lib/wine/wineserver -w
+  /usr/lib/wine/wineserver -p
+  "$WINE" "$BUILD/tests/app/session_ready.exe" && break
+  echo "note: session $attempt came up without the desktop's shell"
+done
 ctest --test-dir "$BUILD" --output-on-failure --timeout 300

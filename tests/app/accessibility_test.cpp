@@ -249,7 +249,10 @@ class KeyboardOnly : public Accessibility {
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2 - 150, GetSystemMetrics(SM_CYSCREEN) / 2 - 50);
         Launch();
         SetForegroundWindow(app.dialog);
-        app.Settle();
+        // Key strokes go to the foreground window: the dialog, once it has taken that place.
+        ASSERT_TRUE(driver::WaitUntil(10000, [&] { return GetForegroundWindow() == app.dialog; }))
+            << "the dialog did not come to the foreground";
+        ASSERT_TRUE(driver::RoundTrip(app.dialog));
     }
     RECT LinkRect() {
         RECT link = Read(kLink).place;
@@ -334,23 +337,42 @@ TEST_F(KeyboardOnly, AnInstallWithTheKeyboardAlone) {
 // The link in its unvisited colour until Enter opens it (in the browser's stand-in), in its
 // visited colour after.
 TEST_F(KeyboardOnly, TheLinkOpensFromTheKeyboardAndShowsItWasVisited) {
+    ASSERT_TRUE(driver::DesktopShellAnswers(30000))
+        << "the session came up without the desktop's shell (tools/run-tests.sh starts such a one again)";
     const std::string record = kRoot + "\\browser.txt";
     driver::BrowserStandIn browser(URL_RECORDER, record);
     LaunchForKeys();
     RECT link = LinkRect();
-    EXPECT_GT(PixelsOfColour(app.Screen(), link, RGB(0, 0, 255)), 10)
-        << "the link is not in its unvisited colour";
+    Capture start;
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] {
+        start = app.Screen();
+        return PixelsOfColour(start, link, RGB(0, 0, 255)) > 10;
+    })) << "the link is not in its unvisited colour";
     driver::PressKeys({VK_TAB});
-    ASSERT_TRUE(driver::WaitUntil(5000, [&] { return Focused(kLink); }));
-    EXPECT_GT(PixelsOfColour(app.Screen(), link, RGB(0, 0, 255)), 10) << "the focus alone changed the colour";
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] { return Focused(kLink); }));
+    // The focus mark drawn: the dialog has painted what the focus changed.
+    RECT mark = link;
+    InflateRect(&mark, 3, 3);
+    Capture marked;
+    ASSERT_TRUE(driver::WaitUntil(10000, [&] {
+        marked = app.Screen();
+        return ChangedOnOutline(start, marked, mark) > 10;
+    })) << "no focus mark around the link";
+    EXPECT_GT(PixelsOfColour(marked, link, RGB(0, 0, 255)), 10) << "the focus alone changed the colour";
     EXPECT_EQ(0, Read(kLink).state & STATE_SYSTEM_TRAVERSED);
     driver::PressKeys({VK_RETURN});
-    EXPECT_TRUE(driver::WaitUntil(
-        20000, [&] { return fixture::ReadFileText(record).find(VENDOR_HELP_URL) != std::string::npos; }));
-    EXPECT_TRUE(driver::WaitUntil(3000, [&] {
+    // The browser's record, or the message that says it was not started: whichever comes.
+    ASSERT_TRUE(driver::WaitUntil(60000, [&] {
+        return fixture::ReadFileText(record).find(VENDOR_HELP_URL) != std::string::npos ||
+               !app.OtherDialogs().empty();
+    })) << "neither a browser nor a message";
+    EXPECT_NE(std::string::npos, fixture::ReadFileText(record).find(VENDOR_HELP_URL))
+        << "no browser was started: " << driver::MessageShown(app);
+    EXPECT_TRUE(driver::WaitUntil(10000, [&] {
         return PixelsOfColour(app.Screen(), link, RGB(128, 0, 128)) > 10;
     })) << "the link did not take its visited colour";
     EXPECT_NE(0, Read(kLink).state & STATE_SYSTEM_TRAVERSED);
+    ASSERT_TRUE(driver::RoundTrip(app.dialog));
     EXPECT_FALSE(app.Exited());
     EXPECT_FALSE(Finished());
 }

@@ -1,5 +1,6 @@
 // The dialog at display scales above 100 %: its size, the list's slot, clicks at the scaled
-// places, the 200 % art on the screen, and a change of DPI while it shows.
+// places, the 200 % art on the screen, and a change of DPI while it shows: places and sizes
+// follow it, what the user chose stays.
 //
 // The DisplayScale tests run under tests/app/display_scale_test.sh, which sets the prefix's
 // DPI (HKCU\Control Panel\Desktop LogPixels) before its server starts and tells the DPI in
@@ -17,8 +18,10 @@
 #include "dialog/art.h"
 #include "dialog/dialog_state.h"
 #include "dialog/display_scale.h"
+#include "dialog/skin_focus.h"
 #include "in_process_dialog.h"
 #include "installer_driver.h"
+#include "skin/anchor.h"
 #include "skin/bitmap_cache.h"
 #include "skin/button.h"
 #include "skin/skin_window.h"
@@ -257,6 +260,136 @@ TEST(DisplayScaleChange, WindowArtFontsElementsAndAccessiblePlacesFollowTheDpi) 
         EXPECT_EQ(Scale(21, dpi), list.bottom - list.top);
     }
     object->Release();
+}
+
+// What the user has made of the dialog: each element's state as a screen reader reads it,
+// each element's own flags, the list's selection and where the keyboard focus is.
+struct DialogStates {
+    std::vector<long> accessible;  // the state bits of children 1 to 11
+    std::vector<int> elements;     // per slot: visible, active, value
+    int selection = -1;
+    std::string selected;
+    int skinFocus = kItemNone;
+    HWND focus = nullptr;
+};
+
+DialogStates ReadStates(HWND dialog, IAccessible* object) {
+    DialogStates states;
+    for (long id = 1; id <= 11; ++id) {
+        VARIANT child, state;
+        child.vt = VT_I4;
+        child.lVal = id;
+        VariantInit(&state);
+        states.accessible.push_back(object->get_accState(child, &state) == S_OK ? state.lVal : -1);
+    }
+    for (JElement* e : g_dialog.elements) {
+        states.elements.push_back(e ? e->visible : -1);
+        states.elements.push_back(e ? e->active : -1);
+        states.elements.push_back(e ? e->GetValue() : -1);
+    }
+    HWND list = GetDlgItem(dialog, kTargetList);
+    states.selection = (int)SendMessageW(list, CB_GETCURSEL, 0, 0);
+    states.selected = driver::WindowText(list);
+    states.skinFocus = SkinFocus(dialog);
+    states.focus = GetFocus();
+    return states;
+}
+
+// Handles what the dialog posted to itself: once the queue is empty, it is all done.
+void HandlePosted() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Moved to a monitor of another scale, the dialog keeps every state the user gave it: the
+// component unchecked (INSTALL hidden with it), another folder selected, the link visited,
+// the keyboard focus on any element; through 150 %, 200 % and back to 100 %.
+TEST(DisplayScaleChange, EveryElementKeepsItsStateThroughAChange) {
+    const std::string root = "C:\\E2E-ScaleStates";
+    const std::string key = "Software\\Quillane\\ScaleStates";
+    // Gone again however the test ends; the discovery leaves the last folder it probed current.
+    struct Seeded {
+        std::string root, key;
+        ~Seeded() {
+            SetCurrentDirectoryA("C:\\");
+            fixture::DeleteKey(HKEY_CURRENT_USER, key);
+            fixture::RemoveTree(root);
+        }
+    } seeded{root, key};
+    fixture::RemoveTree(root);
+    for (const char* folder : {"One", "Two"}) {
+        ASSERT_TRUE(fixture::MakeDirs(root + "\\" + folder + "\\Plug-Ins"));
+        fixture::SetString(HKEY_CURRENT_USER, key, std::string("PluginFolder") + folder,
+                           root + "\\" + folder + "\\Plug-Ins");
+    }
+    const struct {
+        const char* what;
+        bool uncheck;
+        int select;  // -1: as the dialog selected
+        bool visited;
+        int focus;
+    } cases[] = {
+        {"as it comes up", false, -1, false, kItemNone},
+        {"unchecked, the focus on the checkbox", true, -1, false, kItemCheckbox},
+        {"the second folder, the focus on the list", false, 1, false, kItemList},
+        {"unchecked, the second folder, the focus on CANCEL", true, 1, false, kItemCancel},
+        {"the link visited and focused", false, -1, true, kItemLink},
+        {"the focus on INSTALL", false, 1, false, kItemInstall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver::InProcessDialog made;
+        HWND dialog = made.window;
+        ASSERT_NE(nullptr, dialog);
+        ASSERT_EQ(96, g_dialog.canvas.dpi) << "the test prefix runs at 96 DPI";
+        HandlePosted();
+        IAccessible* object = made.Accessible();
+        ASSERT_NE(nullptr, object);
+        HWND list = GetDlgItem(dialog, kTargetList);
+        ASSERT_GE(SendMessageW(list, CB_GETCOUNT, 0, 0), 3) << "two folders and the browse entry";
+        VARIANT checkbox;
+        checkbox.vt = VT_I4;
+        checkbox.lVal = kItemCheckbox;
+        if (c.uncheck) EXPECT_EQ(S_OK, object->accDoDefaultAction(checkbox));
+        if (c.select >= 0) {
+            SendMessageW(list, CB_SETCURSEL, c.select, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTargetList, CBN_SELCHANGE), (LPARAM)list);
+        }
+        // Opening the link leaves it visited.
+        if (c.visited) static_cast<JAncor*>(g_dialog.elements[kSlotAnchor])->visited = 1;
+        // Tab, as the dialog manager hands it on, until the focus is where the case wants it.
+        for (int tab = 0; tab < 8 && SkinFocus(dialog) != c.focus; ++tab)
+            SendMessageW(dialog, WM_NEXTDLGCTL, 0, FALSE);
+        HandlePosted();
+        const DialogStates before = ReadStates(dialog, object);
+        // The case is what it says.
+        ASSERT_EQ(c.focus, before.skinFocus);
+        ASSERT_EQ(c.uncheck, (before.accessible[kItemCheckbox - 1] & STATE_SYSTEM_CHECKED) == 0);
+        ASSERT_EQ(c.uncheck, (before.accessible[kItemInstall - 1] & STATE_SYSTEM_INVISIBLE) != 0);
+        ASSERT_EQ(c.visited, (before.accessible[kItemLink - 1] & STATE_SYSTEM_TRAVERSED) != 0);
+        if (c.select >= 0) ASSERT_EQ(c.select, before.selection);
+        ASSERT_FALSE(before.selected.empty());
+        for (int dpi : {144, 192, 96}) {
+            SCOPED_TRACE(dpi);
+            SIZE asked = {0, 0};
+            SendMessageW(dialog, WM_GETDPISCALEDSIZE, dpi, (LPARAM)&asked);
+            RECT suggested = {40, 30, 40 + asked.cx, 30 + asked.cy};
+            SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), (LPARAM)&suggested);
+            HandlePosted();
+            ASSERT_EQ(dpi, g_dialog.canvas.dpi);
+            const DialogStates after = ReadStates(dialog, object);
+            EXPECT_EQ(before.accessible, after.accessible);
+            EXPECT_EQ(before.elements, after.elements);
+            EXPECT_EQ(before.selection, after.selection);
+            EXPECT_EQ(before.selected, after.selected);
+            EXPECT_EQ(before.skinFocus, after.skinFocus);
+            EXPECT_EQ(before.focus, after.focus);
+        }
+        object->Release();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -25,6 +26,12 @@ bool RunsElevated(HANDLE process) {
     return elevation.TokenIsElevated != 0;
 }
 
+// The browser stand-in's record, once whole: who started it, whether elevated, the address.
+bool RecordWritten() {
+    std::string record = fixture::ReadFileText(kRecord);
+    return std::count(record.begin(), record.end(), '\n') == 3;
+}
+
 class HelpLink : public driver::InstallerTest {
   protected:
     void Clean() override {
@@ -35,6 +42,8 @@ class HelpLink : public driver::InstallerTest {
 };
 
 TEST_F(HelpLink, AnElevatedSetupHasTheDesktopShellStartTheBrowser) {
+    ASSERT_TRUE(driver::DesktopShellAnswers(30000))
+        << "the session came up without the desktop's shell (tools/run-tests.sh starts such a one again)";
     ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE))) << "the dialog did not come up";
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, app.pid());
     ASSERT_NE(nullptr, process);
@@ -48,11 +57,12 @@ TEST_F(HelpLink, AnElevatedSetupHasTheDesktopShellStartTheBrowser) {
     GetWindowThreadProcessId(shellWindow, &shellProcess);
     ASSERT_NE(0u, shellProcess);
 
+    ASSERT_TRUE(driver::RoundTrip(app.dialog));
     app.Click(kLinkAt.x, kLinkAt.y);
-    ASSERT_TRUE(driver::WaitUntil(20000, [&] {
-        return fixture::ReadFileText(kRecord).find('\n') != std::string::npos &&
-               fixture::ReadFileText(kRecord).back() == '\n';
-    })) << "no browser was started";
+    // The browser's record, or the message that says it was not started: whichever comes.
+    ASSERT_TRUE(driver::WaitUntil(60000, [&] { return RecordWritten() || !app.OtherDialogs().empty(); }))
+        << "neither a browser nor a message";
+    ASSERT_TRUE(RecordWritten()) << "no browser was started: " << driver::MessageShown(app);
     std::istringstream record(fixture::ReadFileText(kRecord));
     DWORD parent = 0, browserElevated = 0;
     std::string address;
@@ -60,6 +70,8 @@ TEST_F(HelpLink, AnElevatedSetupHasTheDesktopShellStartTheBrowser) {
     EXPECT_EQ(VENDOR_HELP_URL, address);
     EXPECT_NE(app.pid(), parent) << "the browser is a child of the elevated setup";
     EXPECT_EQ(shellProcess, parent) << "the browser was not started by the desktop's shell";
+    // The dialog has answered since: a message it was going to show would be up.
+    ASSERT_TRUE(driver::RoundTrip(app.dialog));
     EXPECT_TRUE(app.OtherDialogs().empty());
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+#include <exdisp.h>
+#include <shlobj.h>
 #include <wincodec.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,39 @@ inline bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
     }
+}
+
+// Returns once the window's thread has answered a message sent to it (it is not busy in a
+// handler), false when it did not answer within the time.
+inline bool RoundTrip(HWND window, DWORD timeoutMs = 10000) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+// Whether the desktop's shell answers, now or within the time: its window list is registered
+// with COM and finds the desktop, which is what an elevated setup opens a web page through.
+// (A Wine session whose desktop came up before COM's service answered never registers it.)
+inline bool DesktopShellAnswers(DWORD timeoutMs) {
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool answers = WaitUntil(timeoutMs, [] {
+        IShellWindows* windows = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                    (void**)&windows)))
+            return false;
+        VARIANT location = {}, none = {};
+        location.vt = VT_I4;
+        location.lVal = CSIDL_DESKTOP;
+        long window = 0;
+        IDispatch* desktop = nullptr;
+        bool found = windows->FindWindowSW(&location, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                           &desktop) == S_OK &&
+                     desktop;
+        if (desktop) desktop->Release();
+        windows->Release();
+        return found;
+    });
+    if (SUCCEEDED(com)) CoUninitialize();
+    return answers;
 }
 
 // The visible dialog windows (class #32770) of a process.
@@ -429,6 +464,12 @@ class Installer {
     PROCESS_INFORMATION process_ = {};
     DWORD lastClick_ = 0;
 };
+
+// The text of the first message box the installer shows besides its dialog, if any.
+inline std::string MessageShown(const Installer& app) {
+    std::vector<HWND> others = app.OtherDialogs();
+    return others.empty() ? "" : WindowText(GetDlgItem(others[0], 0xFFFF));
+}
 
 // The install record and the Apps & features entry, in the 32-bit registry view where the
 // release writes them.

@@ -499,6 +499,132 @@ TEST_F(Removal, TheRecordIsTrustedOnlyWhenOnlyAdministratorsMayChangeIt) {
     EXPECT_TRUE(fixture::Exists(target + "Vellucent2.8bf"));
 }
 
+namespace {
+
+// The record key's access list as a text (SDDL), or empty when it cannot be read.
+std::string AccessListOf(const char* key) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, READ_CONTROL | KEY_WOW64_32KEY, &h)) return "";
+    std::vector<BYTE> descriptor(4096);
+    DWORD size = (DWORD)descriptor.size();
+    LONG status = RegGetKeySecurity(h, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    RegCloseKey(h);
+    char* text = nullptr;
+    if (status || !ConvertSecurityDescriptorToStringSecurityDescriptorA(
+                      descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
+        return "";
+    std::string out = text;
+    LocalFree(text);
+    return out;
+}
+
+// Gives the key the access list (SDDL). Returns whether it took.
+bool SetAccessList(const char* key, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    HKEY h;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, WRITE_DAC | KEY_WOW64_32KEY, &h);
+    if (!status) {
+        status = RegSetKeySecurity(h, DACL_SECURITY_INFORMATION, descriptor);
+        RegCloseKey(h);
+    }
+    LocalFree(descriptor);
+    return status == 0;
+}
+
+// The rights the key's access list allows the well-known group itself (not through
+// inheritance only).
+ACCESS_MASK AllowedTo(const char* key, WELL_KNOWN_SID_TYPE group) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, READ_CONTROL | KEY_WOW64_32KEY, &h)) return 0;
+    std::vector<BYTE> descriptor(4096);
+    DWORD size = (DWORD)descriptor.size();
+    LONG status = RegGetKeySecurity(h, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    RegCloseKey(h);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (status || !GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted) || !dacl)
+        return 0;
+    ACCESS_MASK allowed = 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(dacl, i, (void**)&ace) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+            (ace->Header.AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        if (IsWellKnownSid((PSID)&ace->SidStart, group)) allowed |= ace->Mask;
+    }
+    return allowed;
+}
+
+}  // namespace
+
+// Any one right that changes the record key, held by Users or by Everyone, makes it as
+// untrusted as full control does: /U removes nothing and /S records nothing into it, both
+// with 1603. With the setup's own access list back, the same removal takes the install.
+TEST_F(Removal, EachRightThatChangesTheRecordKeyHeldByOthersIsRefused) {
+    const std::string target = kRoot + "\\Rights\\";
+    const std::string other = kRoot + "\\Unrecorded\\";
+    ASSERT_TRUE(fixture::MakeDirs(kRoot));
+    ASSERT_EQ(0, Run("/S /D=" + target).exitCode);
+    const std::string files = std::string(kRecordKey) + "\\Files";
+    const std::map<std::string, std::string> recorded = Values(files.c_str());
+    ASSERT_EQ(2u, recorded.size());
+    const std::string own = AccessListOf(kRecordKey);
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(OthersMayChange(kRecordKey)) << own;
+
+    const struct {
+        const char* right;
+        const char* sddl;  // the right in an access list's terms
+        ACCESS_MASK mask;
+    } rights[] = {
+        {"set value", "0x2", KEY_SET_VALUE},
+        {"create subkey", "0x4", KEY_CREATE_SUB_KEY},
+        {"create link", "0x20", KEY_CREATE_LINK},
+        {"write DAC", "WD", WRITE_DAC},
+        {"write owner", "WO", WRITE_OWNER},
+        {"delete", "SD", DELETE},
+        {"generic write", "GW", GENERIC_WRITE},
+        {"generic all", "GA", GENERIC_ALL},
+        {"maximum allowed", "0x2000000", MAXIMUM_ALLOWED},
+    };
+    const struct {
+        const char* name;
+        const char* sddl;
+        WELL_KNOWN_SID_TYPE sid;
+    } groups[] = {{"Users", "BU", WinBuiltinUsersSid}, {"Everyone", "WD", WinWorldSid}};
+    for (const auto& right : rights) {
+        for (const auto& group : groups) {
+            SCOPED_TRACE(std::string(right.right) + " for " + group.name);
+            ASSERT_TRUE(SetAccessList(kRecordKey, own + "(A;;" + right.sddl + ";;;" + group.sddl + ")"));
+            ASSERT_EQ(right.mask, AllowedTo(kRecordKey, group.sid) & right.mask) << AccessListOf(kRecordKey);
+
+            // A row that fails leaves the machine unlike the next row expects: it ends the test.
+            driver::SilentRun removal = Run("/U /S");
+            EXPECT_FALSE(removal.sawWindow) << removal.windowText;
+            ASSERT_EQ(1603, removal.exitCode);
+            EXPECT_EQ((std::vector<std::string>{"Vellucent2(X64).8bf", "Vellucent2.8bf"}),
+                      fixture::NamesIn(target));
+            EXPECT_TRUE(KeyExists(kEntryKey));
+            EXPECT_TRUE(fixture::Exists(kUninstaller));
+
+            DeleteFileA(kLog.c_str());
+            driver::SilentRun install = Run("/S /LOG=" + kLog + " /D=" + other);
+            EXPECT_FALSE(install.sawWindow) << install.windowText;
+            EXPECT_NE(std::string::npos, Log().find("Could not record the files written in " + other))
+                << Log();
+            ASSERT_EQ(1603, install.exitCode) << Log();
+            ASSERT_EQ(recorded, Values(files.c_str()));
+        }
+    }
+    ASSERT_TRUE(SetAccessList(kRecordKey, own));
+    EXPECT_EQ(0, Run("/U /S").exitCode);
+    EXPECT_FALSE(fixture::Exists(target + "Vellucent2.8bf"));
+    EXPECT_FALSE(KeyExists(kEntryKey));
+}
+
 // One build failing in a folder (a folder where its file goes): the build that was written
 // is recorded all the same, and the removal takes it.
 TEST_F(Removal, WhatAFailedInstallWroteIsRemoved) {

@@ -1,7 +1,7 @@
 // End-to-end: the plug-in builds are stored compressed in the setup. Real-size builds expand
 // byte for byte; a copy of the setup whose stored builds are damaged (a byte flipped, cut
-// short, a wrong expanded size) installs nothing of them, says the setup is damaged, and
-// leaves the old plug-ins as they were.
+// short, a wrong expanded size, a well-formed build of other bytes) installs nothing of them,
+// says the setup is damaged, and leaves the old plug-ins as they were.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +122,59 @@ TEST_F(StoredBuilds, ADamagedBuildIsNeverPutInPlace) {
     // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
     SetCursorPos(0, 0);
     for (const std::string& name : kPair) EXPECT_EQ("older build", fixture::ReadFileText(target + name));
+}
+
+// A packaging mix-up: each stored build well formed, its cabinet passing its own checks and
+// expanding to the size its header gives, but to other bytes than the header's SHA-256 (the
+// build with one byte changed at its start, middle or end; the other build fitted to the
+// size). The setup is damaged all the same: nothing written, the old plug-ins kept, 1603 and
+// the log's line; the dialog says so.
+TEST_F(StoredBuilds, ABuildOfOtherBytesOfTheRightSizeIsDamaged) {
+    const std::string stored32 = ResourceOf(driver::WinePath(INSTALLER_EXE), "VELLUCENT2.8BF", 3000);
+    const std::string stored64 = ResourceOf(driver::WinePath(INSTALLER_EXE), "VELLUCENT2(X64).8BF", 3001);
+    const std::string mixedUp = driver::WinePath(MIXED_UP_BUILDS) + "\\";
+    auto mixed = [&](const char* bits, const char* kind) {
+        return fixture::ReadFileText(mixedUp + bits + "\\" + kind + ".vcab");
+    };
+    const std::string target = kRoot + "\\MixedUp\\";
+    ASSERT_TRUE(fixture::MakeDirs(target));
+    const char* const kinds[] = {"first", "middle", "last", "other"};
+    int n = 0;
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const std::string mixed32 = mixed("32", kind), mixed64 = mixed("64", kind);
+        // The header (mark, size, hash) is the right build's; what follows is not.
+        ASSERT_EQ(stored32.substr(0, 72), mixed32.substr(0, 72));
+        ASSERT_EQ(stored64.substr(0, 72), mixed64.substr(0, 72));
+        ASSERT_NE(stored32, mixed32);
+        ASSERT_NE(stored64, mixed64);
+        for (const std::string& name : kPair)
+            fixture::WriteFileText(target + name, "older build");
+        const std::string copy = kRoot + "\\mixed" + std::to_string(++n) + ".exe";
+        ASSERT_TRUE(CopyWithBuilds(copy, mixed32, mixed64));
+        DeleteFileA(kLog.c_str());
+        driver::SilentRun run =
+            driver::RunWatched("\"" + copy + "\" /S /LOG=" + kLog + " /D=" + target, 60000);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(1603, run.exitCode);
+        EXPECT_NE(std::string::npos, fixture::ReadFileText(kLog).find("Not written, this setup is damaged"))
+            << fixture::ReadFileText(kLog);
+        EXPECT_EQ(kPair, fixture::NamesIn(target));
+        for (const std::string& name : kPair)
+            EXPECT_TRUE(SameBytes("older build", fixture::ReadFileText(target + name))) << name;
+    }
+    // INSTALL in the dialog of the last copy says so and leaves the old plug-ins.
+    ASSERT_TRUE(app.Start(kRoot + "\\mixed" + std::to_string(n) + ".exe", 20000, "/D=" + target));
+    app.Click(375 + 30, 271 + 9);
+    HWND box = app.WaitForOtherDialog(10000);
+    ASSERT_NE(nullptr, box);
+    std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(std::string::npos, message.find("This setup program is damaged")) << message;
+    app.Kill();
+    // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
+    SetCursorPos(0, 0);
+    for (const std::string& name : kPair)
+        EXPECT_TRUE(SameBytes("older build", fixture::ReadFileText(target + name))) << name;
 }
 
 }  // namespace

@@ -121,4 +121,31 @@ TEST_F(Unicode, TheDialogListsTheFoldersExactlyAndInstallsIntoOne) {
     app.MovePointer(150, 150);  // off INSTALL's place, where the next test's dialog comes up
 }
 
+// Two editors naming the same folders in other letter cases, outside ASCII too (Greek,
+// Cyrillic, an accented Latin letter): the list shows each folder once, as the first names it.
+TEST_F(Unicode, TheDialogListsAFolderNamedInAnotherLetterCaseOnce) {
+    const std::string greek = kRoot + "\\\u0395\u03b9\u03ba\u03cc\u03bd\u03b1\\Plug-Ins";  // Εικόνα
+    const std::string filters = kRoot + "\\\u0424\u0438\u043b\u044c\u0442\u0440\u044b";    // Фильтры
+    const std::string cafe = kRoot + "\\Caf\u00e9\\Plug-Ins";
+    const std::string upper[] = {"C:\\E2E-UNICODE\\\u0395\u0399\u039a\u038c\u039d\u0391\\PLUG-INS",
+                                 kRoot + "\\\u0424\u0418\u041b\u042c\u0422\u0420\u042b",
+                                 "c:\\e2e-unicode\\CAF\u00c9\\plug-ins"};
+    const std::string first[] = {greek, filters, cafe};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(fixture::MakeDirs(first[i]));
+        ASSERT_TRUE(fixture::Exists(upper[i] + "\\")) << "the file system takes " << upper[i];
+        const std::string name(1, (char)('a' + i));
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\Plugins", name, first[i]);
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro\\Plugins", name, upper[i]);
+    }
+    ASSERT_TRUE(app.Start(INSTALLER_EXE)) << "the dialog did not come up";
+    std::vector<std::string> items = app.ListItems();
+    std::vector<std::string> ours;
+    for (const std::string& item : items)
+        if (item.rfind(kRoot, 0) == 0) ours.push_back(item);
+    EXPECT_EQ(
+        (std::vector<std::string>{greek + "\\Quillane\\", filters + "\\Quillane\\", cafe + "\\Quillane\\"}),
+        ours);
+}
+
 }  // namespace

@@ -123,6 +123,59 @@ TEST_F(ScanTest, FoldersNamedInAnyScriptAreFoundExactly) {
         << log;
 }
 
+// Two editors naming one folder in letter cases that differ outside ASCII (Greek, Cyrillic,
+// an accented Latin letter): one item, as the first names it (only its ASCII letters change
+// case). Letters that differ otherwise (an accent) are two folders. (Wine's file system and
+// its case tables keep the final sigma apart from the capital: the Greek word has none.)
+TEST_F(ScanTest, OneFolderNamedInAnotherLetterCaseOfAnyScriptIsOneItem) {
+    const std::string greek = "\u0395\u03b9\u03ba\u03cc\u03bd\u03b1";               // Εικόνα
+    const std::string greekUpper = "\u0395\u0399\u039a\u038c\u039d\u0391";          // ΕΙΚΌΝΑ
+    const std::string filters = "\u0424\u0438\u043b\u044c\u0442\u0440\u044b";       // Фильтры
+    const std::string filtersUpper = "\u0424\u0418\u041b\u042c\u0422\u0420\u042b";  // ФИЛЬТРЫ
+    const std::string cafe = "Caf\u00e9", cafeUpper = "CAF\u00c9", plain = "Cafe";
+    const std::string vtd = "C:\\vtd\\", stored = "C:\\Vtd\\";
+    const struct {
+        const char* what;
+        Strings folders;            // made below C:\vtd
+        std::string first, second;  // the texts of the two editors, in the order they are read
+        Strings stored;
+    } cases[] = {
+        {"Greek",
+         {greek + "\\Plug-Ins"},
+         vtd + greek + "\\Plug-Ins",
+         vtd + greekUpper + "\\plug-ins",
+         {stored + greek + "\\Plug-Ins\\"}},
+        {"Greek, capitals first",
+         {greek + "\\Plug-Ins"},
+         vtd + greekUpper + "\\PLUG-INS",
+         "c:\\vtd\\" + greek + "\\Plug-Ins",
+         {stored + greekUpper + "\\Plug-Ins\\"}},
+        {"Cyrillic", {filters}, vtd + filters, vtd + filtersUpper, {stored + filters + "\\"}},
+        {"Latin with an accent", {cafe}, vtd + cafe, "C:\\VTD\\" + cafeUpper, {stored + cafe + "\\"}},
+        {"an accent is another letter",
+         {cafe, plain},
+         vtd + plain,
+         vtd + cafeUpper,
+         {stored + plain + "\\", stored + "Caf\u00c9\\"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clean();
+        g_folders.Reset();
+        fixture::RemoveTree(kRoot);
+        fixture::WriteFileText(kInstallLogPath, "");
+        for (const std::string& folder : c.folders)
+            Dir(folder);
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Photoshop\\Plugins", "a", c.first);
+        fixture::SetString(HKEY_CURRENT_USER, "Software\\corel\\PaintShop\\Plugins", "b", c.second);
+        ScanRegistryTree(L"software", L"adobe", L"photoshop");
+        ScanRegistryTree(L"software", L"corel", L"paint");
+        // Both found on the disk: the file system takes either case.
+        EXPECT_EQ((Strings{c.first, c.second}), LoggedFolders());
+        EXPECT_EQ(c.stored, Candidates());
+    }
+}
+
 TEST_F(ScanTest, FilterWordMustBeInTheKeyPath) {
     fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe", "PluginPath", Dir("top"));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\adobe\\Photoshop\\Plugins", "anything", Dir("ps"));
