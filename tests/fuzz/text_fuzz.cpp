@@ -282,6 +282,36 @@ std::vector<BYTE> LoadLike(const std::vector<BYTE>& file, ULONG_PTR* base) {
     return loaded;
 }
 
+// The loaded copy moved by delta as a loader moves it: every 64-bit place its relocation
+// table names, where it lies whole in the copy, gets delta added.
+std::vector<BYTE> Moved(std::vector<BYTE> loaded, ULONG_PTR delta) {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS nt;
+    if (loaded.size() < sizeof dos) return loaded;
+    memcpy(&dos, loaded.data(), sizeof dos);
+    if (dos.e_lfanew < 0 || (size_t)dos.e_lfanew + sizeof nt > loaded.size()) return loaded;
+    memcpy(&nt, loaded.data() + dos.e_lfanew, sizeof nt);
+    const IMAGE_DATA_DIRECTORY& table = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
+    size_t at = table.VirtualAddress, end = (size_t)table.VirtualAddress + table.Size;
+    while (end <= loaded.size() && at + sizeof(IMAGE_BASE_RELOCATION) <= end) {
+        IMAGE_BASE_RELOCATION block;
+        memcpy(&block, loaded.data() + at, sizeof block);
+        if (block.SizeOfBlock < sizeof block || at + block.SizeOfBlock > end) break;
+        for (size_t entry = at + sizeof block; entry + 2 <= at + block.SizeOfBlock; entry += 2) {
+            WORD word;
+            memcpy(&word, loaded.data() + entry, 2);
+            size_t place = (size_t)block.VirtualAddress + (word & 0xFFF);
+            if (word >> 12 != IMAGE_REL_BASED_DIR64 || place + 8 > loaded.size()) continue;
+            ULONG_PTR value;
+            memcpy(&value, loaded.data() + place, 8);
+            value += delta;
+            memcpy(loaded.data() + place, &value, 8);
+        }
+        at += block.SizeOfBlock;
+    }
+    return loaded;
+}
+
 bool Compare(const std::vector<BYTE>& file, const std::vector<BYTE>& loaded, ULONG_PTR base) {
     BYTE* exactFile = (BYTE*)malloc(file.size() ? file.size() : 1);
     BYTE* exactLoaded = (BYTE*)malloc(loaded.size() ? loaded.size() : 1);
@@ -295,8 +325,9 @@ bool Compare(const std::vector<BYTE>& file, const std::vector<BYTE>& loaded, ULO
 
 }  // namespace
 
-// A foreign file against a loaded copy: of itself (so that the comparison runs deep), and
-// of the file with one byte more, which no image accepted may carry. Whatever the bytes,
+// A foreign file against a loaded copy: of itself (so that the comparison runs deep), of
+// itself moved to another base, and of the file with one byte more, which no image accepted
+// may carry. Whatever the bytes,
 // nothing is read outside either buffer.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> file(data, data + size);
@@ -306,6 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> loaded = LoadLike(file, &base);
     if (loaded.empty()) return 0;
     bool same = Compare(file, loaded, base);
+    // Moved elsewhere, as Windows always moves an image built for a random base.
+    ULONG_PTR delta = 0x10000ull * (1 + size % 64);
+    Compare(file, Moved(loaded, delta), base + delta);
     if (same) {
         std::vector<BYTE> longer = file;
         longer.push_back(data[size / 2]);
