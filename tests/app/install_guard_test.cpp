@@ -140,4 +140,21 @@ TEST_F(InstallGuard, AProductFolderOthersMayChangeOrALinkIsNeverUsed) {
     }
 }
 
+// Started for the dialog where the lock cannot be taken: a box says where and why instead of
+// the dialog, and the run ends with 1603 once it is closed.
+TEST_F(InstallGuard, TheDialogSaysWhyItCannotRun) {
+    ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Elsewhere") && fixture::MakeDirs(kVendorFolder));
+    ASSERT_TRUE(fixture::MakeFolderLink(OnC(kProductFolder), OnC(kRoot + "\\Elsewhere")));
+    ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE)));
+    std::string message = driver::WindowText(GetDlgItem(app.dialog, 0xFFFF));
+    EXPECT_NE(std::string::npos, message.find("Setup cannot run: it could not make its install lock in"))
+        << message;
+    EXPECT_NE(std::string::npos, message.find(kProductFolder)) << message;
+    app.ClickWindow(GetDlgItem(app.dialog, IDOK));
+    // The pointer leaves the button's place: the next test's dialog comes up under it.
+    SetCursorPos(0, 0);
+    EXPECT_EQ(1603, app.WaitExit(10000));
+    EXPECT_FALSE(fixture::Exists(kRoot + "\\Elsewhere\\install.lock"));
+}
+
 }  // namespace
