@@ -74,38 +74,58 @@ bool IsMappedImage(const BYTE* file, DWORD size) {
     return g_own.loaded && IsLoadedImage(file, size, g_own.loaded, g_own.loadedSize, g_own.base);
 }
 
-BYTE* ReadOwnImage(DWORD* size) {
+namespace {
+
+// Proves the held file through a view of it; with copy, also copies its bytes (HeapAlloc'ed)
+// into *copy. False, the last error saying why, as ReadOwnImage says.
+bool ProveHeldFile(BYTE** copy, DWORD* size) {
     *size = 0;
+    if (copy) *copy = nullptr;
     LARGE_INTEGER fileSize;
     if (!g_own.file) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+        return false;
     }
-    if (!GetFileSizeEx(g_own.file, &fileSize)) return nullptr;
+    if (!GetFileSizeEx(g_own.file, &fileSize)) return false;
     if (fileSize.QuadPart <= 0 || fileSize.QuadPart >= (1LL << 30)) {
         SetLastError(ERROR_FILE_CORRUPT);
-        return nullptr;
+        return false;
     }
     HANDLE mapping = CreateFileMappingW(g_own.file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     const BYTE* view = mapping ? (const BYTE*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
     DWORD error = GetLastError();
-    BYTE* bytes = nullptr;
+    bool proven = false;
     if (view) {
         DWORD length = (DWORD)fileSize.QuadPart;
         // The very file the image was mapped from, and every byte of it the image's own.
         if (!HeldFileIsMapped(view) || !IsMappedImage(view, length)) {
             error = ERROR_FILE_CORRUPT;
-        } else if ((bytes = (BYTE*)HeapAlloc(GetProcessHeap(), 0, length)) != nullptr) {
-            CopyMemory(bytes, view, length);
-            *size = length;
+        } else if (!copy) {
+            proven = true;
+        } else if ((*copy = (BYTE*)HeapAlloc(GetProcessHeap(), 0, length)) != nullptr) {
+            CopyMemory(*copy, view, length);
+            proven = true;
         } else {
             error = ERROR_NOT_ENOUGH_MEMORY;
         }
+        if (proven) *size = length;
         UnmapViewOfFile(view);
     }
     if (mapping) CloseHandle(mapping);
     SetLastError(error);
-    return bytes;
+    return proven;
+}
+
+}  // namespace
+
+bool ProveOwnImage() {
+    DWORD size;
+    return ProveHeldFile(nullptr, &size);
+}
+
+BYTE* ReadOwnImage(DWORD* size) {
+    BYTE* bytes = nullptr;
+    return ProveHeldFile(&bytes, size) ? bytes : nullptr;
 }
 
 bool OwnImageIdentity(DWORD* volume, ULONGLONG* index) {

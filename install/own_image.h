@@ -19,6 +19,10 @@ bool HoldOwnImage();
 // running image's (ERROR_FILE_CORRUPT).
 BYTE* ReadOwnImage(DWORD* size);
 
+// Whether the held file is proven as ReadOwnImage proves it, without copying it. False, the
+// last error saying why, as ReadOwnImage says.
+bool ProveOwnImage();
+
 // Whether the bytes of an executable file are, every one, the running image's as the loader
 // mapped it (IsLoadedImage against the copy taken before the program's code ran). False
 // when no such copy could be taken.

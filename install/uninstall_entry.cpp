@@ -123,12 +123,8 @@ UninstallerCheck CheckUninstaller() {
     HeldFolder held;
     if (!OpenProductFolder(&held, true)) return kProductFolderUnsafe;
     CloseHeldFolder(&held, 0);
-    if (RunningAsUninstaller()) return kUninstallerReady;
-    DWORD size = 0;
-    BYTE* bytes = ReadOwnImage(&size);
-    if (!bytes) return kOwnImageUnproven;
-    HeapFree(GetProcessHeap(), 0, bytes);
-    return kUninstallerReady;
+    if (RunningAsUninstaller() || ProveOwnImage()) return kUninstallerReady;
+    return kOwnImageUnproven;
 }
 
 bool WriteUninstaller() {

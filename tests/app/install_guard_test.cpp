@@ -20,20 +20,11 @@ const std::string kVendorFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\";
 const std::string kProductFolder = kVendorFolder + PRODUCT_NAME "\\";
 const std::string kLock = kProductFolder + "install.lock";
 
-// The Unix path of a path on drive C: of the test prefix.
-std::string OnC(const std::string& windowsPath) {
-    std::string out = std::string(getenv("WINEPREFIX")) + "/drive_c/" + windowsPath.substr(3);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    while (!out.empty() && out.back() == '/')
-        out.pop_back();
-    return out;
-}
-
 class InstallGuard : public driver::InstallerTest {
   protected:
     void Clean() override {
-        fixture::RunUnix("[ ! -L '" + OnC(kProductFolder) + "' ] || rm -f '" + OnC(kProductFolder) + "'");
+        fixture::RunUnix("[ ! -L '" + fixture::UnixPathOnC(kProductFolder) + "' ] || rm -f '" +
+                         fixture::UnixPathOnC(kProductFolder) + "'");
         driver::CleanMachine(kRoot);
         fixture::RemoveTree(kVendorFolder);
     }
@@ -119,7 +110,8 @@ TEST_F(InstallGuard, AProductFolderOthersMayChangeOrALinkIsNeverUsed) {
         {"the product folder a link",
          [&] {
              return fixture::MakeDirs(elsewhere) && fixture::MakeDirs(kVendorFolder) &&
-                    fixture::MakeFolderLink(OnC(kProductFolder), OnC(elsewhere));
+                    fixture::MakeFolderLink(fixture::UnixPathOnC(kProductFolder),
+                                            fixture::UnixPathOnC(elsewhere));
          }},
     };
     for (const auto& c : cases) {
@@ -144,7 +136,8 @@ TEST_F(InstallGuard, AProductFolderOthersMayChangeOrALinkIsNeverUsed) {
 // the dialog, and the run ends with 1603 once it is closed.
 TEST_F(InstallGuard, TheDialogSaysWhyItCannotRun) {
     ASSERT_TRUE(fixture::MakeDirs(kRoot + "\\Elsewhere") && fixture::MakeDirs(kVendorFolder));
-    ASSERT_TRUE(fixture::MakeFolderLink(OnC(kProductFolder), OnC(kRoot + "\\Elsewhere")));
+    ASSERT_TRUE(fixture::MakeFolderLink(fixture::UnixPathOnC(kProductFolder),
+                                        fixture::UnixPathOnC(kRoot + "\\Elsewhere")));
     ASSERT_TRUE(app.Start(driver::WinePath(INSTALLER_EXE)));
     std::string message = driver::WindowText(GetDlgItem(app.dialog, 0xFFFF));
     EXPECT_NE(std::string::npos, message.find("Setup cannot run: it could not make its install lock in"))

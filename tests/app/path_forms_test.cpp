@@ -19,14 +19,6 @@ const std::string kLong = kRoot + "\\A long folder name";
 const std::string kProductFolder = "C:\\Program Files\\" VENDOR_COMPANY "\\" PRODUCT_NAME "\\";
 const std::vector<std::string> kPair = {"Vellucent2(X64).8bf", "Vellucent2.8bf"};
 
-// The Unix path of a path on drive C: of the test prefix.
-std::string OnC(const std::string& windowsPath) {
-    std::string out = std::string(getenv("WINEPREFIX")) + "/drive_c/" + windowsPath.substr(3);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
 std::string WindowsTempLog() {
     char windows[MAX_PATH];
     GetSystemWindowsDirectoryA(windows, MAX_PATH);
@@ -54,7 +46,8 @@ class ScopedVariable {
 class PathForms : public driver::InstallerTest {
   protected:
     void Clean() override {
-        fixture::RunUnix("rm -f \"$WINEPREFIX/dosdevices/t:\" '" + OnC(kRoot + "\\Link") + "'");
+        fixture::RunUnix("rm -f \"$WINEPREFIX/dosdevices/t:\" '" + fixture::UnixPathOnC(kRoot + "\\Link") +
+                         "'");
         driver::CleanMachine(kRoot);
         fixture::RemoveTree(kProductFolder);
         DeleteFileA(WindowsTempLog().c_str());
@@ -73,7 +66,8 @@ TEST_F(PathForms, ShortNamesAndOtherLettersForTheSameDiskPass) {
     ASSERT_TRUE(fixture::MakeDirs(kLong));
     const std::string shortLong = ShortForm(kLong);
     ASSERT_EQ(std::string::npos, shortLong.find("A long folder name")) << shortLong;
-    ASSERT_TRUE(fixture::RunUnix("ln -sfn '" + OnC(kRoot) + "' \"$WINEPREFIX/dosdevices/t:\""));
+    ASSERT_TRUE(
+        fixture::RunUnix("ln -sfn '" + fixture::UnixPathOnC(kRoot) + "' \"$WINEPREFIX/dosdevices/t:\""));
     ASSERT_TRUE(fixture::Exists("T:\\A long folder name"));
     struct {
         std::string folder, log, landsIn, logLandsIn;
@@ -98,7 +92,7 @@ TEST_F(PathForms, ShortNamesAndOtherLettersForTheSameDiskPass) {
 TEST_F(PathForms, ARefusedLogLeavesNothingWhereItPointed) {
     const std::string real = kRoot + "\\Real logs";
     ASSERT_TRUE(fixture::MakeDirs(real));
-    ASSERT_TRUE(fixture::MakeFolderLink(OnC(kRoot + "\\Link"), OnC(real)));
+    ASSERT_TRUE(fixture::MakeFolderLink(fixture::UnixPathOnC(kRoot + "\\Link"), fixture::UnixPathOnC(real)));
     driver::SilentRun run = driver::RunSetup("/S /LOG=" + kRoot + "\\Link\\new.log /D=" + kRoot + "\\Target");
     EXPECT_EQ(1639, run.exitCode);
     EXPECT_EQ(std::vector<std::string>{}, fixture::NamesIn(real + "\\"));

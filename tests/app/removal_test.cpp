@@ -351,14 +351,6 @@ TEST_F(Removal, APlugInThatCannotGoAsideOrIsReadOnlyIsReportedAsSuch) {
 
 namespace {
 
-// The Unix path of a file on drive C: of the test prefix, for the host's own commands.
-std::string UnixPathOnC(const std::string& windowsPath) {
-    std::string out = "\"$WINEPREFIX\"/drive_c/" + windowsPath.substr(3);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
 // Whether anyone but SYSTEM and administrators may change the key (or who may).
 bool OthersMayChange(const char* key) {
     HKEY h;
@@ -400,9 +392,9 @@ TEST_F(Removal, TheUninstallerIsTheSetupThatRunsNotTheFileNowAtItsPath) {
     ASSERT_TRUE(CopyFileA(driver::WinePath(INSTALLER_EXE).c_str(), (download + "VellucentSetup.exe").c_str(), FALSE));
     fixture::SetString(HKEY_CURRENT_USER, "Software\\Quillane\\Removal", "PluginPath", folder);
     ASSERT_TRUE(app.Start(download + "VellucentSetup.exe"));
-    ASSERT_TRUE(fixture::RunUnix("mv " + UnixPathOnC(download + "VellucentSetup.exe") + " " +
-                                 UnixPathOnC(download + "renamed.exe") + " && cp '" + std::string(URL_RECORDER) +
-                                 "' " + UnixPathOnC(download + "VellucentSetup.exe")));
+    ASSERT_TRUE(fixture::RunUnix("mv '" + fixture::UnixPathOnC(download + "VellucentSetup.exe") + "' '" +
+                                 fixture::UnixPathOnC(download + "renamed.exe") + "' && cp '" + std::string(URL_RECORDER) +
+                                 "' '" + fixture::UnixPathOnC(download + "VellucentSetup.exe") + "'"));
     ASSERT_TRUE(SameBytes(fixture::ReadFileText(driver::WinePath(URL_RECORDER)),
                           fixture::ReadFileText(download + "VellucentSetup.exe")));
     app.Click(kInstallAt.x + 30, kInstallAt.y + 9);
@@ -428,8 +420,8 @@ TEST_F(Removal, ALogAtALinkIsRefusedAndItsTargetStays) {
         SCOPED_TRACE(c.label);
         std::string to = std::string(c.label) == "symbolic link to nothing" ? logs + "none.txt" : victim;
         std::string log = logs + "linked.log";
-        ASSERT_TRUE(fixture::RunUnix("rm -f " + UnixPathOnC(log) + " && " + c.link + " " + UnixPathOnC(to) + " " +
-                                     UnixPathOnC(log)));
+        ASSERT_TRUE(fixture::RunUnix("rm -f '" + fixture::UnixPathOnC(log) + "' && " + c.link + " '" +
+                                     fixture::UnixPathOnC(to) + "' '" + fixture::UnixPathOnC(log) + "'"));
         driver::SilentRun run = Run("/S /LOG=" + log + " /D=" + target);
         EXPECT_FALSE(run.sawWindow) << run.windowText;
         EXPECT_EQ(1639, run.exitCode);
@@ -437,7 +429,7 @@ TEST_F(Removal, ALogAtALinkIsRefusedAndItsTargetStays) {
         EXPECT_FALSE(fixture::Exists(logs + "none.txt"));
         EXPECT_FALSE(fixture::Exists(target));
         // Wine's DeleteFile on a Unix symbolic link deletes what it points to: the host's rm.
-        ASSERT_TRUE(fixture::RunUnix("rm -f " + UnixPathOnC(log)));
+        ASSERT_TRUE(fixture::RunUnix("rm -f '" + fixture::UnixPathOnC(log) + "'"));
     }
     driver::SilentRun plain = Run("/S /LOG=" + logs + "plain.log /D=" + target);
     EXPECT_EQ(0, plain.exitCode);

@@ -28,7 +28,8 @@ std::string ResourceOf(const std::string& exe, const char* name, int type) {
     if (!module) return "";
     HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(type));
     std::string bytes;
-    if (info) bytes.assign((const char*)LockResource(LoadResource(module, info)), SizeofResource(module, info));
+    if (info)
+        bytes.assign((const char*)LockResource(LoadResource(module, info)), SizeofResource(module, info));
     FreeLibrary(module);
     return bytes;
 }
@@ -39,8 +40,8 @@ bool CopyWithBuilds(const std::string& copy, const std::string& stored32, const 
     HANDLE update = BeginUpdateResourceA(copy.c_str(), FALSE);
     if (!update) return false;
     WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
-    bool ok = UpdateResourceA(update, MAKEINTRESOURCEA(3000), "VELLUCENT2.8BF", neutral, (void*)stored32.data(),
-                              (DWORD)stored32.size()) &&
+    bool ok = UpdateResourceA(update, MAKEINTRESOURCEA(3000), "VELLUCENT2.8BF", neutral,
+                              (void*)stored32.data(), (DWORD)stored32.size()) &&
               UpdateResourceA(update, MAKEINTRESOURCEA(3001), "VELLUCENT2(X64).8BF", neutral,
                               (void*)stored64.data(), (DWORD)stored64.size());
     return EndUpdateResourceA(update, !ok) && ok;
@@ -53,6 +54,39 @@ class StoredBuilds : public driver::InstallerTest {
         driver::ForgetInstalls();
         fixture::RemoveTree(kProductFolder);
     }
+    // The old plug-ins in the folder are as they were.
+    void ExpectOlderBuilds(const std::string& target) {
+        for (const std::string& name : kPair)
+            EXPECT_TRUE(SameBytes("older build", fixture::ReadFileText(target + name))) << name;
+    }
+    // The damaged copy run with /S into the folder of older plug-ins: 1603, the log's line,
+    // nothing written.
+    void ExpectDamagedRun(const std::string& copy, const std::string& target) {
+        for (const std::string& name : kPair)
+            fixture::WriteFileText(target + name, "older build");
+        DeleteFileA(kLog.c_str());
+        driver::SilentRun run =
+            driver::RunWatched("\"" + copy + "\" /S /LOG=" + kLog + " /D=" + target, 60000);
+        EXPECT_FALSE(run.sawWindow) << run.windowText;
+        EXPECT_EQ(1603, run.exitCode);
+        EXPECT_NE(std::string::npos, fixture::ReadFileText(kLog).find("Not written, this setup is damaged"))
+            << fixture::ReadFileText(kLog);
+        EXPECT_EQ(kPair, fixture::NamesIn(target));
+        ExpectOlderBuilds(target);
+    }
+    // INSTALL in the dialog of the damaged copy says so and leaves the old plug-ins.
+    void ExpectDialogSaysDamaged(const std::string& copy, const std::string& target) {
+        ASSERT_TRUE(app.Start(copy, 20000, "/D=" + target));
+        app.Click(375 + 30, 271 + 9);
+        HWND box = app.WaitForOtherDialog(10000);
+        ASSERT_NE(nullptr, box);
+        std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
+        EXPECT_NE(std::string::npos, message.find("This setup program is damaged")) << message;
+        app.Kill();
+        // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
+        SetCursorPos(0, 0);
+        ExpectOlderBuilds(target);
+    }
 };
 
 // Builds of about 2 MB each, stored compressed in a test copy of the setup, come out as
@@ -60,7 +94,8 @@ class StoredBuilds : public driver::InstallerTest {
 TEST_F(StoredBuilds, RealSizeBuildsExpandByteForByte) {
     const std::string target = kRoot + "\\Real\\";
     ASSERT_TRUE(fixture::MakeDirs(kRoot));
-    driver::SilentRun run = driver::RunWatched("\"" + driver::WinePath(SETUP_REAL_SIZE) + "\" /S /D=" + target, 120000);
+    driver::SilentRun run =
+        driver::RunWatched("\"" + driver::WinePath(SETUP_REAL_SIZE) + "\" /S /D=" + target, 120000);
     EXPECT_EQ(0, run.exitCode);
     std::string real32 = fixture::ReadFileText(driver::WinePath(REAL_SIZE_32));
     std::string real64 = fixture::ReadFileText(driver::WinePath(REAL_SIZE_64));
@@ -87,7 +122,11 @@ TEST_F(StoredBuilds, ADamagedBuildIsNeverPutInPlace) {
         const char* label;
         std::function<std::string(const std::string&)> damage;
     } cases[] = {
-        {"a byte flipped", [](std::string b) { b[72 + (b.size() - 72) / 2] ^= 0x55; return b; }},
+        {"a byte flipped",
+         [](std::string b) {
+             b[72 + (b.size() - 72) / 2] ^= 0x55;
+             return b;
+         }},
         {"cut short", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
         {"expanded size one larger", [&](const std::string& b) { return resize(b, 1); }},
         {"expanded size one smaller", [&](const std::string& b) { return resize(b, -1); }},
@@ -97,31 +136,13 @@ TEST_F(StoredBuilds, ADamagedBuildIsNeverPutInPlace) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const std::string& name : kPair) fixture::WriteFileText(target + name, "older build");
         const std::string copy = kRoot + "\\setup" + std::to_string(++n) + ".exe";
         ASSERT_TRUE(CopyWithBuilds(copy, c.damage(stored32), c.damage(stored64)));
-        DeleteFileA(kLog.c_str());
-        driver::SilentRun run = driver::RunWatched("\"" + copy + "\" /S /LOG=" + kLog + " /D=" + target, 60000);
-        EXPECT_FALSE(run.sawWindow) << run.windowText;
-        EXPECT_EQ(1603, run.exitCode);
-        EXPECT_NE(std::string::npos, fixture::ReadFileText(kLog).find("Not written, this setup is damaged"))
-            << fixture::ReadFileText(kLog);
-        EXPECT_EQ(kPair, fixture::NamesIn(target));
-        for (const std::string& name : kPair) EXPECT_EQ("older build", fixture::ReadFileText(target + name));
+        ExpectDamagedRun(copy, target);
     }
-    // INSTALL in the dialog of a damaged copy says so and leaves the old plug-ins.
     const std::string copy = kRoot + "\\setup-dialog.exe";
     ASSERT_TRUE(CopyWithBuilds(copy, cases[0].damage(stored32), cases[0].damage(stored64)));
-    ASSERT_TRUE(app.Start(copy, 20000, "/D=" + target));
-    app.Click(375 + 30, 271 + 9);
-    HWND box = app.WaitForOtherDialog(10000);
-    ASSERT_NE(nullptr, box);
-    std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
-    EXPECT_NE(std::string::npos, message.find("This setup program is damaged")) << message;
-    app.Kill();
-    // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
-    SetCursorPos(0, 0);
-    for (const std::string& name : kPair) EXPECT_EQ("older build", fixture::ReadFileText(target + name));
+    ExpectDialogSaysDamaged(copy, target);
 }
 
 // A packaging mix-up: each stored build well formed, its cabinet passing its own checks and
@@ -148,33 +169,12 @@ TEST_F(StoredBuilds, ABuildOfOtherBytesOfTheRightSizeIsDamaged) {
         ASSERT_EQ(stored64.substr(0, 72), mixed64.substr(0, 72));
         ASSERT_NE(stored32, mixed32);
         ASSERT_NE(stored64, mixed64);
-        for (const std::string& name : kPair)
-            fixture::WriteFileText(target + name, "older build");
         const std::string copy = kRoot + "\\mixed" + std::to_string(++n) + ".exe";
         ASSERT_TRUE(CopyWithBuilds(copy, mixed32, mixed64));
-        DeleteFileA(kLog.c_str());
-        driver::SilentRun run =
-            driver::RunWatched("\"" + copy + "\" /S /LOG=" + kLog + " /D=" + target, 60000);
-        EXPECT_FALSE(run.sawWindow) << run.windowText;
-        EXPECT_EQ(1603, run.exitCode);
-        EXPECT_NE(std::string::npos, fixture::ReadFileText(kLog).find("Not written, this setup is damaged"))
-            << fixture::ReadFileText(kLog);
-        EXPECT_EQ(kPair, fixture::NamesIn(target));
-        for (const std::string& name : kPair)
-            EXPECT_TRUE(SameBytes("older build", fixture::ReadFileText(target + name))) << name;
+        ExpectDamagedRun(copy, target);
     }
-    // INSTALL in the dialog of the last copy says so and leaves the old plug-ins.
-    ASSERT_TRUE(app.Start(kRoot + "\\mixed" + std::to_string(n) + ".exe", 20000, "/D=" + target));
-    app.Click(375 + 30, 271 + 9);
-    HWND box = app.WaitForOtherDialog(10000);
-    ASSERT_NE(nullptr, box);
-    std::string message = driver::WindowText(GetDlgItem(box, 0xFFFF));
-    EXPECT_NE(std::string::npos, message.find("This setup program is damaged")) << message;
-    app.Kill();
-    // The pointer leaves INSTALL's place: the next test's dialog comes up under it.
-    SetCursorPos(0, 0);
-    for (const std::string& name : kPair)
-        EXPECT_TRUE(SameBytes("older build", fixture::ReadFileText(target + name))) << name;
+    // The dialog of the last copy.
+    ExpectDialogSaysDamaged(kRoot + "\\mixed" + std::to_string(n) + ".exe", target);
 }
 
 }  // namespace

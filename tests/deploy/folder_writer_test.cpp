@@ -242,12 +242,9 @@ TEST_F(FolderWriter, AHeldFolderIsWhereThePathNamesItByIdentityNotByText) {
     ASSERT_NE(0u, GetShortPathNameA(deep.c_str(), shortForm, MAX_PATH));
     ASSERT_EQ(std::string::npos, std::string(shortForm).find("A long folder name")) << shortForm;
     // A second letter for the disk's C:\vfw, as a substituted drive gives one.
-    const char* wineprefix = getenv("WINEPREFIX");
-    ASSERT_NE(nullptr, wineprefix);
-    const std::string prefix = wineprefix;
     ASSERT_TRUE(fixture::RunUnix("ln -sfn \"$WINEPREFIX/drive_c/vfw\" \"$WINEPREFIX/dosdevices/v:\""));
-    ASSERT_TRUE(
-        fixture::MakeFolderLink(prefix + "/drive_c/vfw/Link", prefix + "/drive_c/vfw/A long folder name"));
+    ASSERT_TRUE(fixture::MakeFolderLink(fixture::UnixPathOnC("C:\\vfw\\Link"),
+                                        fixture::UnixPathOnC("C:\\vfw\\A long folder name")));
     HANDLE held = CreateFileA(deep.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -270,7 +267,7 @@ TEST_F(FolderWriter, AHeldFolderIsWhereThePathNamesItByIdentityNotByText) {
         EXPECT_EQ(c.at, HandleIsAt(held, fixture::W(c.path).c_str()));
     }
     CloseHandle(held);
-    fixture::RemoveFolderLink(prefix + "/drive_c/vfw/Link");
+    fixture::RemoveFolderLink(fixture::UnixPathOnC("C:\\vfw\\Link"));
     fixture::RunUnix("rm -f \"$WINEPREFIX/dosdevices/v:\"");
 }
 

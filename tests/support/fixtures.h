@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,17 @@ inline bool RunUnix(const std::string& shellCommand) {
         Sleep(50);
     }
     return false;
+}
+
+// The Unix path of a path on drive C: of the test prefix (no slash at its end), for the
+// host's own commands.
+inline std::string UnixPathOnC(const std::string& windowsPath) {
+    const char* prefix = getenv("WINEPREFIX");
+    std::string out = std::string(prefix ? prefix : "") + "/drive_c/" + windowsPath.substr(3);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    while (!out.empty() && out.back() == '/') out.pop_back();
+    return out;
 }
 
 // Makes link (a Unix path) a symbolic link to the folder target (a Unix path): the way Wine
